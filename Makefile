@@ -1,0 +1,36 @@
+# A thin front over the CMake presets. Every target installs what it needs first.
+PRESET ?= release
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+STAMP := build/.deps-installed
+
+.PHONY: all deps build test bench clean asan
+
+all: build
+
+# The install script is cheap when everything is there, but we still skip it once it has passed
+# for the current version of the script.
+$(STAMP): scripts/install-deps
+	scripts/install-deps
+	@mkdir -p build && touch $@
+
+deps:
+	scripts/install-deps
+	@mkdir -p build && touch $(STAMP)
+
+build: $(STAMP)
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+bench: $(STAMP)
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target benchmarks
+	cmake --build --preset release --target run-benchmarks
+
+asan:
+	$(MAKE) test PRESET=asan
+
+clean:
+	rm -rf build

@@ -1,0 +1,28 @@
+// The check number of a depositor identifier: a weighted sum of its 15 digits, modulo 99.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace checknumber {
+
+// Raised for a character that is not a decimal digit; what() is
+// "'<character>' is not a valid integer value" (no full stop).
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// `identifier` is UTF-8 text; a character is one code point, and a byte that does not start a
+// well-formed UTF-8 sequence is one character named U+FFFD in the message. Fewer than 15
+// characters are filled with "0" on the left; characters after the 15th are never read.
+// Returns 0..98. Throws ConversionError naming the leftmost non-digit among the first 15.
+std::int32_t ComputeCheckNumber(std::string_view identifier);
+
+// The check number in decimal, with a leading "0" when that gives a single character
+// (7 -> "07", 98 -> "98", -5 -> "-5").
+std::string CheckNumberText(std::int32_t checkNumber);
+
+} // namespace checknumber
