@@ -1,0 +1,112 @@
+// The application object: start-up, the message loop, the main form, the default error report,
+// message boxes and the beep.
+#pragma once
+
+#include "forms/form.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+namespace backend {
+class ApplicationImpl;
+}
+
+// Buttons and icons of a message box, and the button that closed it.
+enum TMsgBoxFlag : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNO = 0x4,
+    MB_ICONSTOP = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+
+class TApplication : public TComponent {
+    FORMS_CLASS(TApplication)
+public:
+    explicit TApplication(TComponent* owner);
+    ~TApplication() override;
+
+    // Brings up the window system. Safe to call twice.
+    void Initialize();
+    bool Initialized() const { return impl_ != nullptr; }
+
+    // A new T owned by the application, its components created from the resource named after T;
+    // the first form created becomes MainForm. A failure here is reported (standard error, and a
+    // message box where there is a display) and ends the process with exit code 1.
+    template <class T> void CreateForm(T*& reference) {
+        reference = nullptr;
+        T* made = nullptr;
+        CreateFormOf(
+            T::StaticClassInfo(),
+            [this, &made]() -> TForm* { return made = TComponent::Create<T>(this); },
+            [&reference] { reference = nullptr; });
+        reference = made;
+    }
+
+    // Shows the main form and runs the loop until the main form is closed or the session ends;
+    // then destroys the forms and the window system.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Handles the events that are waiting, then returns.
+    void ProcessMessages();
+
+    TForm* MainForm() const { return main_form_; }
+    // The executable's file name without its extension.
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title);
+    void Minimize();
+    void Restore();
+
+    // The default error report of an exception that escaped an event handler.
+    void HandleException(std::exception_ptr e);
+    void ShowException(const std::exception& e);
+    // Called instead of the report, where set (tests, tools).
+    std::function<void(const std::string& message)> OnException;
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+    backend::ApplicationImpl& Impl();
+
+private:
+    void CreateFormOf(const ClassInfo& info, const std::function<TForm*()>& make,
+                      std::function<void()> clearReference);
+    [[noreturn]] void StartupFailed(const std::string& message);
+    void Shutdown();
+
+    std::unique_ptr<backend::ApplicationImpl> impl_;
+    TForm* main_form_ = nullptr;
+    std::vector<std::function<void()>> clear_references_;
+    std::string title_;
+    bool terminated_ = false;
+    bool running_ = false;
+};
+
+// The application object of the process.
+extern TApplication* const Application;
+
+// The error report's text: the message, with a full stop appended when it is not empty and its
+// last character has a greater code than that of ".".
+std::string ReportText(const std::string& message);
+
+// The desktop's default beep.
+void Beep();
+
+// Resources compiled into the program (see forms_add_resource in CMake).
+struct Resource {
+    std::string_view name;
+    std::span<const std::uint8_t> data;
+};
+void RegisterResource(std::string_view name, std::span<const std::uint8_t> data);
+const Resource* FindResource(std::string_view name);
+
+} // namespace forms

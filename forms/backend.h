@@ -1,0 +1,167 @@
+// The seam between the component library and a window system. Components call these interfaces;
+// a backend (forms/qt, later forms/win32) implements them and calls back through Dispatch.
+// No window-system type appears here.
+#pragma once
+
+#include "forms/application.h"
+#include "forms/form.h"
+#include "forms/graphics.h"
+#include "forms/stdctrls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace forms::backend {
+
+class ImageImpl {
+public:
+    virtual ~ImageImpl() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+};
+
+class CanvasImpl {
+public:
+    virtual ~CanvasImpl() = default;
+    virtual void FillRect(const TRect& r, TColor c) = 0;
+    virtual void Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) = 0;
+    virtual void RoundRect(const TRect& r, int rx, int ry, const TPen& pen, const TBrush& brush) = 0;
+    virtual void Ellipse(const TRect& r, const TPen& pen, const TBrush& brush) = 0;
+    virtual void Line(TPoint from, TPoint to, const TPen& pen) = 0;
+    virtual void Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) = 0;
+    virtual void Polyline(const std::vector<TPoint>& pts, const TPen& pen) = 0;
+    virtual void Gradient(const TRect& r, TColor from, TColor to, bool vertical) = 0;
+    virtual TSize TextExtent(const std::string& text, const TFont& font) = 0;
+    virtual void Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
+                      const TBrush& brush) = 0;
+    virtual void FocusRect(const TRect& r) = 0;
+    virtual void Image(const TRect& target, const ImageImpl& image) = 0;
+    virtual void Clip(const TRect& r) = 0;
+    virtual void Antialias(bool on) = 0;
+    virtual std::uint32_t Pixel(int x, int y) const = 0;
+};
+
+// The native counterpart of a control.
+class WidgetImpl {
+public:
+    virtual ~WidgetImpl() = default;
+    virtual void SetParent(WidgetImpl* parent) = 0;
+    virtual void SetBounds(const TRect& r) = 0; // in the parent's coordinates
+    virtual void SetVisible(bool v) = 0;
+    virtual void SetEnabled(bool v) = 0;
+    virtual void SetColor(TColor c) = 0;
+    virtual void SetFont(const TFont& f) = 0;
+    virtual void SetCursor(TCursor c) = 0;
+    virtual void SetText(const std::string& text) = 0;
+    virtual std::string Text() const = 0;
+    virtual void SetHint(const std::string& hint) = 0;
+    virtual void SetFocus() = 0;
+    virtual bool Focused() const = 0;
+    virtual void SetTabStop(bool v) = 0;
+    // Places `next` right after this one in the focus chain.
+    virtual void SetTabOrderAfter(WidgetImpl& next) = 0;
+    virtual void Invalidate() = 0;
+    virtual TPoint ClientToScreen(TPoint p) const = 0;
+    virtual TPoint ScreenToClient(TPoint p) const = 0;
+    virtual void RenderTo(TCanvas& canvas) const = 0;
+    virtual bool Showing() const = 0;
+};
+
+class LabelImpl : public virtual WidgetImpl {
+public:
+    virtual TSize TextSize() const = 0;
+    virtual void SetAlignment(TAlignment a) = 0;
+    virtual void SetTransparent(bool t) = 0;
+};
+
+class EditImpl : public virtual WidgetImpl {
+public:
+    virtual void SetMaxLength(int n) = 0; // 0: no limit
+    virtual void SetReadOnly(bool v) = 0;
+    virtual void SelectAll() = 0;
+};
+
+class CustomImpl : public virtual WidgetImpl {
+public:
+    virtual void SetCapture(bool on) = 0;
+};
+
+struct WindowMenuItem {
+    std::string caption;
+    bool enabled = true;
+    std::function<void()> action;
+};
+
+class FormImpl : public virtual WidgetImpl {
+public:
+    virtual void SetFrameless(bool frameless) = 0;
+    virtual void SetMinMaxSize(TSize min, TSize max) = 0; // 0: no limit
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    // Runs a nested loop, the window modal for the application, until EndModal.
+    virtual void RunModal() = 0;
+    virtual void EndModal() = 0;
+    virtual TWindowState WindowState() const = 0;
+    virtual void SetWindowState(TWindowState s) = 0;
+    virtual bool StartSystemMove() = 0;
+    virtual bool StartSystemResize(unsigned edges) = 0;
+    virtual void ShowMenu(TPoint screenPos, const std::vector<WindowMenuItem>& items) = 0;
+    virtual bool Active() const = 0;
+    virtual void Raise() = 0;
+    virtual TRect FrameBounds() const = 0;
+};
+
+class ApplicationImpl {
+public:
+    virtual ~ApplicationImpl() = default;
+    // Runs until Quit; returns false when the session ended the loop.
+    virtual void Run() = 0;
+    virtual void Quit() = 0;
+    virtual void ProcessMessages() = 0;
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    virtual void Beep() = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual void SetIcon(std::span<const std::uint8_t> image) = 0;
+    virtual TRect ScreenBounds() const = 0;
+    virtual TRect WorkArea() const = 0;
+    virtual bool HasDisplay() const = 0;
+};
+
+// Factories, one per kind, supplied by the backend linked into the program.
+std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app);
+std::unique_ptr<LabelImpl> CreateLabel(TLabel& label);
+std::unique_ptr<EditImpl> CreateEdit(TEdit& edit);
+std::unique_ptr<CustomImpl> CreateCustom(TCustomControl& control);
+std::unique_ptr<FormImpl> CreateForm(TForm& form);
+std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes); // null: cannot decode
+std::unique_ptr<ImageImpl> CreateImage(int width, int height);
+std::unique_ptr<CanvasImpl> CreateImageCanvas(ImageImpl& image);
+bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out);
+// Where a backend is missing the window system (no display), a one-line reason; empty otherwise.
+std::string DisplayProblem();
+
+// How a backend reaches into components. Every call from the window system into handlers goes
+// through here, and none lets an exception through: it goes to Application->HandleException.
+struct Dispatch {
+    static void Paint(TCustomControl& c, TCanvas& canvas);
+    static void MouseDown(TControl& c, TMouseButton b, TShiftState s, int x, int y);
+    static void MouseMove(TControl& c, TShiftState s, int x, int y);
+    static void MouseUp(TControl& c, TMouseButton b, TShiftState s, int x, int y);
+    static void DblClick(TControl& c);
+    static void MouseEnter(TControl& c);
+    static void MouseLeave(TControl& c);
+    // Returns the key to act on: 0 drops it.
+    static char32_t KeyPress(TWinControl& c, char32_t key);
+    static void KeyDown(TWinControl& c, int key, TShiftState s);
+    static void KeyUp(TWinControl& c, int key, TShiftState s);
+    static void Enter(TWinControl& c);
+    static void Exit(TWinControl& c);
+    static void TextEdited(TControl& c);
+    static void Moved(TControl& c, const TRect& bounds);
+    static void CloseRequested(TForm& f);
+    static void WindowStateChanged(TForm& f);
+    static void Guard(const std::function<void()>& f);
+};
+
+} // namespace forms::backend

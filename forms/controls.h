@@ -1,0 +1,192 @@
+// Visual components: controls placed on a parent, windowed controls that take the focus, and
+// owner-drawn custom controls.
+#pragma once
+
+#include "forms/classes.h"
+#include "forms/graphics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+class TWinControl;
+class TForm;
+
+namespace backend {
+class WidgetImpl;
+struct Dispatch;
+} // namespace backend
+
+FORMS_ENUM_NAMES(TCursor, {"crDefault", TCursor::crDefault}, {"crArrow", TCursor::crArrow},
+                 {"crHandPoint", TCursor::crHandPoint}, {"crIBeam", TCursor::crIBeam},
+                 {"crSizeAll", TCursor::crSizeAll}, {"crSizeNS", TCursor::crSizeNS},
+                 {"crSizeWE", TCursor::crSizeWE}, {"crSizeNWSE", TCursor::crSizeNWSE},
+                 {"crSizeNESW", TCursor::crSizeNESW}, {"crHourGlass", TCursor::crHourGlass});
+FORMS_ENUM_NAMES(TAnchorKind, {"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight},
+                 {"akBottom", akBottom});
+FORMS_ENUM_NAMES(TAlignment, {"taLeftJustify", TAlignment::taLeftJustify},
+                 {"taRightJustify", TAlignment::taRightJustify}, {"taCenter", TAlignment::taCenter});
+
+class TControl : public TComponent {
+    FORMS_CLASS(TControl)
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* parent);
+    // The form this control is on (itself for a form), or null.
+    TForm* ParentForm() const;
+
+    int Left() const { return bounds_.left; }
+    int Top() const { return bounds_.top; }
+    int Width() const { return bounds_.Width(); }
+    int Height() const { return bounds_.Height(); }
+    TRect BoundsRect() const { return bounds_; }
+    TRect ClientRect() const { return {0, 0, Width(), Height()}; }
+    void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+    void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+    void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+    void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors anchors) { anchors_ = anchors; }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TFont& Font() { return font_; }
+    const TFont& Font() const { return font_; }
+    bool ParentFont() const { return parent_font_; }
+    void SetParentFont(bool v);
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+
+    // The text of the control: a label's or button's caption, an edit's text, a form's title.
+    virtual std::string GetText() const { return text_; }
+    virtual void SetText(const std::string& text);
+
+    void Invalidate();
+    TPoint ClientToScreen(TPoint p) const;
+    TPoint ScreenToClient(TPoint p) const;
+
+    // Renders the control (and its children) into a new bitmap of its size.
+    std::unique_ptr<TBitmap> Render() const;
+
+    TNotifyEvent OnClick;
+
+    backend::WidgetImpl* Impl() const { return impl_.get(); }
+
+protected:
+    friend struct backend::Dispatch;
+    friend class TWinControl;
+    // Each concrete control gives itself its native counterpart in its constructor.
+    void SetImpl(std::unique_ptr<backend::WidgetImpl> impl);
+    virtual void Click();
+    virtual void FontChanged();
+    virtual void TextChanged() {}
+    // The parent's size changed by (dw, dh): anchored controls follow.
+    void ParentResized(int dw, int dh);
+    // Called when the bounds were changed, by the program or by the window system.
+    virtual void Resized() {}
+    // From the window system: the native control now has these bounds.
+    void BoundsChangedByUser(const TRect& r);
+    virtual void MouseDown(TMouseButton, TShiftState, int /*x*/, int /*y*/) {}
+    virtual void MouseMove(TShiftState, int /*x*/, int /*y*/) {}
+    virtual void MouseUp(TMouseButton, TShiftState, int /*x*/, int /*y*/) {}
+    virtual void DblClick() {}
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+
+    std::string text_;
+
+private:
+    TWinControl* parent_ = nullptr;
+    TRect bounds_;
+    TAnchors anchors_ = akLeft | akTop;
+    bool visible_ = true;
+    bool enabled_ = true;
+    TColor color_ = clBtnFace;
+    TFont font_;
+    bool parent_font_ = true;
+    TCursor cursor_ = TCursor::crDefault;
+    std::string hint_;
+    std::unique_ptr<backend::WidgetImpl> impl_;
+};
+
+// A control that holds other controls and can take the keyboard focus.
+class TWinControl : public TControl {
+    FORMS_CLASS(TWinControl)
+public:
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    TControl* Controls(int i) const { return controls_.at(static_cast<std::size_t>(i)); }
+    int TabOrder() const { return tab_order_; }
+    void SetTabOrder(int order);
+    bool TabStop() const { return tab_stop_; }
+    void SetTabStop(bool v);
+    bool CanFocus() const;
+    void SetFocus();
+    bool Focused() const;
+    void SetBounds(int left, int top, int width, int height) override;
+
+    TKeyPressEvent OnKeyPress;
+
+protected:
+    friend class TControl;
+    friend struct backend::Dispatch;
+    // The classic key model: every character typed reaches KeyPress first; setting Key to 0
+    // drops it.
+    virtual void KeyPress(char32_t& key);
+    virtual void KeyDown(int /*key*/, TShiftState) {}
+    virtual void KeyUp(int /*key*/, TShiftState) {}
+    virtual void DoEnter() {}
+    virtual void DoExit() {}
+    // Orders the children's native tab chain by TabOrder.
+    void UpdateTabChain();
+
+private:
+    void InsertControl(TControl* c);
+    void RemoveControl(TControl* c);
+    std::vector<TControl*> controls_;
+    int tab_order_ = -1;
+    bool tab_stop_ = false;
+};
+
+// An owner-drawn control: it paints itself on its canvas and reads the mouse and keyboard.
+class TCustomControl : public TWinControl {
+    FORMS_CLASS(TCustomControl)
+public:
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+    bool MouseInside() const { return mouse_inside_; }
+    // While captured, the control keeps receiving mouse moves and the release outside itself.
+    bool MouseCaptured() const { return captured_; }
+
+protected:
+    friend struct backend::Dispatch;
+    // The canvas is valid only during Paint.
+    TCanvas& Canvas() { return *canvas_; }
+    virtual void Paint() {}
+    void MouseEnter() override;
+    void MouseLeave() override;
+
+private:
+    void PaintOn(TCanvas& canvas);
+    TCanvas* canvas_ = nullptr;
+    bool mouse_inside_ = false;
+    bool captured_ = false;
+};
+
+} // namespace forms

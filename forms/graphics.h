@@ -1,0 +1,178 @@
+// Fonts, pens, brushes, pictures and the canvas that owner-drawn controls paint with.
+#pragma once
+
+#include "forms/classes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+namespace backend {
+class CanvasImpl;
+class ImageImpl;
+} // namespace backend
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+FORMS_ENUM_NAMES(TFontStyle, {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline},
+                 {"fsStrikeOut", fsStrikeOut});
+
+using TFontCharset = int;
+constexpr TFontCharset ANSI_CHARSET = 0;
+constexpr TFontCharset DEFAULT_CHARSET = 1;
+constexpr TFontCharset SYMBOL_CHARSET = 2;
+constexpr TFontCharset HEBREW_CHARSET = 177;
+constexpr TFontCharset ARABIC_CHARSET = 178;
+constexpr TFontCharset OEM_CHARSET = 255;
+bool IdentToCharset(std::string_view name, TFontCharset& charset);
+
+// Pixels per inch of the layout: the descriptions are not scaled for the screen.
+constexpr int kPixelsPerInch = 96;
+
+class TFont : public TPersistent {
+    FORMS_CLASS(TFont)
+public:
+    TFont();
+    const std::string& Name() const { return name_; }
+    void SetName(const std::string& name);
+    // Negative: character height in pixels without internal leading; positive: cell height.
+    int Height() const { return height_; }
+    void SetHeight(int height);
+    // Points at 96 pixels per inch, from and to Height.
+    int Size() const;
+    void SetSize(int points);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TFontStyles Style() const { return style_; }
+    void SetStyle(TFontStyles style);
+    TFontCharset Charset() const { return charset_; }
+    void SetCharset(TFontCharset charset);
+    void Assign(const TFont& other);
+    bool operator==(const TFont& other) const;
+
+    // Called after every change; the control that owns the font repaints with it.
+    std::function<void()> OnChange;
+
+private:
+    void Changed();
+    std::string name_ = "MS Sans Serif";
+    int height_ = -11;
+    TColor color_ = clWindowText;
+    TFontStyles style_ = 0;
+    TFontCharset charset_ = DEFAULT_CHARSET;
+};
+
+enum class TPenStyle { psSolid, psDash, psDot, psClear };
+enum class TBrushStyle { bsSolid, bsClear };
+
+struct TPen {
+    TColor Color = clBlack;
+    int Width = 1;
+    TPenStyle Style = TPenStyle::psSolid;
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+    TBrushStyle Style = TBrushStyle::bsSolid;
+};
+
+// A picture: PNG or BMP data as stored in a description, decoded by the backend.
+class TPicture : public TPersistent {
+    FORMS_CLASS(TPicture)
+public:
+    TPicture();
+    ~TPicture() override;
+    // Throws EFormsError for data the backend cannot decode; empty data clears the picture.
+    void LoadFromBytes(const std::vector<std::uint8_t>& bytes);
+    const std::vector<std::uint8_t>& Data() const { return data_; }
+    bool Empty() const { return image_ == nullptr; }
+    int Width() const;
+    int Height() const;
+    const backend::ImageImpl* Image() const { return image_.get(); }
+    std::function<void()> OnChange;
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::unique_ptr<backend::ImageImpl> image_;
+};
+
+// Flags of TCanvas::TextRect.
+enum TTextFlag : unsigned {
+    tfLeft = 0,
+    tfCenter = 1,
+    tfRight = 2,
+    tfVCenter = 4,
+    tfBottom = 8,
+    tfSingleLine = 16,
+    tfWordBreak = 32,
+    tfEndEllipsis = 64,
+    tfRtlReading = 128, // lay the paragraph out right to left whatever its first strong character
+};
+using TTextFlags = unsigned;
+
+class TCanvas {
+public:
+    explicit TCanvas(std::unique_ptr<backend::CanvasImpl> impl);
+    ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    void FillRect(const TRect& r);                     // with Brush
+    void FrameRect(const TRect& r);                    // one pixel inside r, in Brush.Color
+    void Rectangle(const TRect& r);                    // outline with Pen, inside with Brush
+    void RoundRect(const TRect& r, int rx, int ry);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);                         // the end point itself is not drawn
+    void Polygon(const std::vector<TPoint>& points);   // outline with Pen, inside with Brush
+    void Polyline(const std::vector<TPoint>& points);
+    void Ellipse(const TRect& r);
+    // A gradient from `from` to `to`, top to bottom when vertical, left to right otherwise.
+    void GradientFill(const TRect& r, TColor from, TColor to, bool vertical);
+    TSize TextExtent(const std::string& text);
+    void TextOut(int x, int y, const std::string& text);
+    // Text laid out (shaped, bidirectional) inside r, clipped to it.
+    void TextRect(const TRect& r, const std::string& text, TTextFlags flags);
+    void DrawFocusRect(const TRect& r);
+    void Draw(int x, int y, const TPicture& picture);
+    void StretchDraw(const TRect& r, const TPicture& picture);
+    void SetClipRect(const TRect& r);
+    // Antialiasing of shapes (text is always antialiased).
+    void SetAntialiasing(bool on);
+    std::uint32_t Pixel(int x, int y) const; // 0x00RRGGBB; only on a bitmap's canvas
+
+    backend::CanvasImpl& Impl() { return *impl_; }
+
+private:
+    std::unique_ptr<backend::CanvasImpl> impl_;
+    TPoint pen_pos_;
+};
+
+// An image in memory with its own canvas: for rendering controls in tests and tools.
+class TBitmap {
+public:
+    TBitmap(int width, int height);
+    ~TBitmap();
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TCanvas& Canvas();
+    std::uint32_t Pixel(int x, int y) const; // 0x00RRGGBB
+    // Writes a PNG; false on failure.
+    bool SaveToFile(const std::string& path) const;
+    std::vector<std::uint8_t> SavePng() const;
+
+private:
+    friend class TControl;
+    int width_, height_;
+    std::unique_ptr<backend::ImageImpl> image_;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+} // namespace forms

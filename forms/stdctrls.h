@@ -1,0 +1,53 @@
+// The standard controls: a label and a single-line edit.
+#pragma once
+
+#include "forms/controls.h"
+
+namespace forms {
+
+class TLabel : public TControl {
+    FORMS_CLASS(TLabel)
+public:
+    explicit TLabel(TComponent* owner);
+    const std::string& Caption() const { return text_; }
+    void SetCaption(const std::string& caption) { SetText(caption); }
+    bool AutoSize() const { return auto_size_; }
+    void SetAutoSize(bool v);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    void Loaded() override;
+
+protected:
+    void TextChanged() override;
+    void FontChanged() override;
+
+private:
+    void AdjustSize();
+    bool auto_size_ = true;
+    bool transparent_ = false;
+    TAlignment alignment_ = TAlignment::taLeftJustify;
+};
+
+class TEdit : public TWinControl {
+    FORMS_CLASS(TEdit)
+public:
+    explicit TEdit(TComponent* owner);
+    std::string GetText() const override;
+    void SetText(const std::string& text) override;
+    const std::string Text() const { return GetText(); }
+    // 0: no limit. Counts characters; typed and pasted text is cut to it.
+    int MaxLength() const { return max_length_; }
+    void SetMaxLength(int n);
+    bool ReadOnly() const { return read_only_; }
+    void SetReadOnly(bool v);
+    void SelectAll();
+    void Clear() { SetText({}); }
+
+private:
+    int max_length_ = 0;
+    bool read_only_ = false;
+};
+
+} // namespace forms
