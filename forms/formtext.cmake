@@ -1,0 +1,10 @@
+# The form description reader and writer; included by forms/CMakeLists.txt.
+add_library(forms_formtext STATIC ${CMAKE_CURRENT_LIST_DIR}/formtext.cpp)
+target_include_directories(forms_formtext PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_compile_features(forms_formtext PUBLIC cxx_std_20)
+
+if(DC_BUILD_TESTS)
+  add_executable(formtext_tests ${CMAKE_CURRENT_LIST_DIR}/tests/formtext_test.cpp)
+  target_link_libraries(formtext_tests PRIVATE forms_formtext GTest::gtest_main)
+  gtest_discover_tests(formtext_tests DISCOVERY_TIMEOUT 60)
+endif()
