@@ -1044,23 +1044,23 @@ bool operator==(const Object& a, const Object& b) {
 std::string_view KindName(Value::Kind kind) {
     switch (kind) {
     case Value::Kind::Integer:
-        return "integer";
+        return "an integer";
     case Value::Kind::Float:
-        return "float";
+        return "a number";
     case Value::Kind::String:
-        return "string";
+        return "a string";
     case Value::Kind::Identifier:
-        return "identifier";
+        return "an identifier";
     case Value::Kind::Set:
-        return "set";
+        return "a set";
     case Value::Kind::List:
-        return "list";
+        return "a list";
     case Value::Kind::Collection:
-        return "collection";
+        return "a collection";
     case Value::Kind::Binary:
-        return "binary";
+        return "binary data";
     }
-    return "unknown";
+    return "a value";
 }
 
 Error::Error(std::string source, int line, std::string message)

@@ -59,7 +59,7 @@ bool operator==(const Property& a, const Property& b);
 bool operator==(const Item& a, const Item& b);
 bool operator==(const Object& a, const Object& b);
 
-// "integer", "float", "string", ... for messages of the form loader.
+// "an integer", "a string", "binary data", ... for messages of the form loader.
 std::string_view KindName(Value::Kind kind);
 
 // A syntax error; what() is "<source>(<line>): <message>".

@@ -275,7 +275,7 @@ TEST(Booleans, OnlyTrueAndFalseIdentifiersInAnyCase) {
         {Ident("Truth"), false, false}, {Str("True"), false, false},   {Int(1), false, false},
     };
     for (const BooleanCase& c : cases) {
-        SCOPED_TRACE(c.value.text + " kind " + std::string(KindName(c.value.kind)));
+        SCOPED_TRACE(testing::PrintToString(c.value));
         EXPECT_EQ(c.value.IsBoolean(), c.isBoolean);
         if (c.isBoolean)
             EXPECT_EQ(c.value.AsBoolean(), c.asBoolean);
