@@ -77,11 +77,13 @@ public:
 
     backend::ApplicationImpl& Impl();
 
+    // Destroys the forms, newest first, then the window system. Run does it at its end.
+    void Finalize();
+
 private:
     void CreateFormOf(const ClassInfo& info, const std::function<TForm*()>& make,
                       std::function<void()> clearReference);
     [[noreturn]] void StartupFailed(const std::string& message);
-    void Shutdown();
 
     std::unique_ptr<backend::ApplicationImpl> impl_;
     TForm* main_form_ = nullptr;

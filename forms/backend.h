@@ -26,7 +26,8 @@ public:
     virtual ~CanvasImpl() = default;
     virtual void FillRect(const TRect& r, TColor c) = 0;
     virtual void Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) = 0;
-    virtual void RoundRect(const TRect& r, int rx, int ry, const TPen& pen, const TBrush& brush) = 0;
+    virtual void RoundRect(const TRect& r, int rx, int ry, const TPen& pen,
+                           const TBrush& brush) = 0;
     virtual void Ellipse(const TRect& r, const TPen& pen, const TBrush& brush) = 0;
     virtual void Line(TPoint from, TPoint to, const TPen& pen) = 0;
     virtual void Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) = 0;

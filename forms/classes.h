@@ -36,7 +36,8 @@ public:
 };
 
 // Names of an enumeration's values as the stored descriptions write them.
-template <class E> struct EnumNames; // specialise: static constexpr std::pair<std::string_view, E> items[]
+template <class E>
+struct EnumNames; // specialise: static constexpr std::pair<std::string_view, E> items[]
 
 #define FORMS_ENUM_NAMES(E, ...)                                                                   \
     template <> struct EnumNames<E> {                                                              \
@@ -91,11 +92,11 @@ struct PropertyInfo {
     enum class Kind { Value, Object, Collection, Event };
     std::string_view name;
     Kind kind = Kind::Value;
-    std::function<void(TPersistent&, const formtext::Value&)> set;  // Value
-    std::function<TPersistent&(TPersistent&)> object;               // Object
-    std::function<TCollection&(TPersistent&)> collection;           // Collection
-    std::type_index eventType = typeid(void);                       // Event
-    std::function<void(TPersistent&, const std::any&)> bind;        // Event: any holds eventType
+    std::function<void(TPersistent&, const formtext::Value&)> set; // Value
+    std::function<TPersistent&(TPersistent&)> object;              // Object
+    std::function<TCollection&(TPersistent&)> collection;          // Collection
+    std::type_index eventType = typeid(void);                      // Event
+    std::function<void(TPersistent&, const std::any&)> bind;       // Event: any holds eventType
 };
 
 // A published field of a form: a component reference found by name after loading.
@@ -131,7 +132,9 @@ struct ClassInfo {
 #define FORMS_CLASS(T)                                                                             \
 public:                                                                                            \
     static const ::forms::ClassInfo& StaticClassInfo();                                            \
-    const ::forms::ClassInfo& ClassType() const override { return StaticClassInfo(); }
+    const ::forms::ClassInfo& ClassType() const override {                                         \
+        return StaticClassInfo();                                                                  \
+    }
 
 // Builds a class's table; deduces each property's conversion from its setter.
 template <class T> class ClassBuilder {
@@ -141,13 +144,16 @@ public:
         info_.parent = parent;
         if constexpr (std::is_base_of_v<TComponent, T> && !std::is_abstract_v<T> &&
                       std::is_constructible_v<T, TComponent*>) {
-            info_.create = [](TComponent* owner) -> TComponent* { return T::template Create<T>(owner); };
+            info_.create = [](TComponent* owner) -> TComponent* {
+                return T::template Create<T>(owner);
+            };
         }
     }
 
     // A property set through `void T::setter(Arg)`; Arg is int, bool, std::string, TColor (via
     // Color()), an enumeration with EnumNames, or a byte vector.
-    template <class C, class Arg> ClassBuilder& Property(std::string_view name, void (C::*setter)(Arg)) {
+    template <class C, class Arg>
+    ClassBuilder& Property(std::string_view name, void (C::*setter)(Arg)) {
         using A = std::remove_cvref_t<Arg>;
         PropertyInfo p;
         p.name = name;
@@ -163,7 +169,8 @@ public:
         return *this;
     }
     // A property with its own conversion.
-    ClassBuilder& Custom(std::string_view name, std::function<void(T&, const formtext::Value&)> set) {
+    ClassBuilder& Custom(std::string_view name,
+                         std::function<void(T&, const formtext::Value&)> set) {
         PropertyInfo p;
         p.name = name;
         p.set = [set = std::move(set)](TPersistent& o, const formtext::Value& v) {
@@ -173,12 +180,12 @@ public:
         return *this;
     }
     ClassBuilder& Color(std::string_view name, void (T::*setter)(TColor)) {
-        return Custom(name, [setter](T& o, const formtext::Value& v) { (o.*setter)(convert::Color(v)); });
+        return Custom(name,
+                      [setter](T& o, const formtext::Value& v) { (o.*setter)(convert::Color(v)); });
     }
     template <class E> ClassBuilder& Flags(std::string_view name, void (T::*setter)(unsigned)) {
-        return Custom(name, [setter](T& o, const formtext::Value& v) {
-            (o.*setter)(convert::Flags<E>(v));
-        });
+        return Custom(
+            name, [setter](T& o, const formtext::Value& v) { (o.*setter)(convert::Flags<E>(v)); });
     }
     // A no-effect setting that is accepted and kept nowhere, with the type it must have.
     ClassBuilder& Ignored(std::string_view name, formtext::Value::Kind kind) {
@@ -245,7 +252,8 @@ public:
     ClassBuilder& Method(std::string_view name, void (C::*method)(TObject*, char32_t&)) {
         return AddMethod<TKeyPressEvent>(name, [method](TObject& o) {
             C* self = &static_cast<C&>(static_cast<T&>(o));
-            return TKeyPressEvent([self, method](TObject* s, char32_t& k) { (self->*method)(s, k); });
+            return TKeyPressEvent(
+                [self, method](TObject* s, char32_t& k) { (self->*method)(s, k); });
         });
     }
 

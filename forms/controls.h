@@ -27,7 +27,8 @@ FORMS_ENUM_NAMES(TCursor, {"crDefault", TCursor::crDefault}, {"crArrow", TCursor
 FORMS_ENUM_NAMES(TAnchorKind, {"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight},
                  {"akBottom", akBottom});
 FORMS_ENUM_NAMES(TAlignment, {"taLeftJustify", TAlignment::taLeftJustify},
-                 {"taRightJustify", TAlignment::taRightJustify}, {"taCenter", TAlignment::taCenter});
+                 {"taRightJustify", TAlignment::taRightJustify},
+                 {"taCenter", TAlignment::taCenter});
 
 class TControl : public TComponent {
     FORMS_CLASS(TControl)
@@ -110,6 +111,8 @@ protected:
     std::string text_;
 
 private:
+    void AdoptFont(const TFont& font);
+    bool adopting_font_ = false;
     TWinControl* parent_ = nullptr;
     TRect bounds_;
     TAnchors anchors_ = akLeft | akTop;
@@ -140,6 +143,8 @@ public:
     void SetFocus();
     bool Focused() const;
     void SetBounds(int left, int top, int width, int height) override;
+    // The controls Tab moves through, in order: TabStop controls by TabOrder, depth first.
+    std::vector<TWinControl*> TabChain() const;
 
     TKeyPressEvent OnKeyPress;
 
@@ -179,6 +184,7 @@ protected:
     // The canvas is valid only during Paint.
     TCanvas& Canvas() { return *canvas_; }
     virtual void Paint() {}
+    void SetMouseCapture(bool on);
     void MouseEnter() override;
     void MouseLeave() override;
 

@@ -8,7 +8,8 @@
 
 namespace forms {
 
-FORMS_ENUM_NAMES(TPosition, {"poDesigned", TPosition::poDesigned}, {"poDefault", TPosition::poDefault},
+FORMS_ENUM_NAMES(TPosition, {"poDesigned", TPosition::poDesigned},
+                 {"poDefault", TPosition::poDefault},
                  {"poDefaultPosOnly", TPosition::poDefaultPosOnly},
                  {"poDefaultSizeOnly", TPosition::poDefaultSizeOnly},
                  {"poScreenCenter", TPosition::poScreenCenter},
@@ -16,14 +17,20 @@ FORMS_ENUM_NAMES(TPosition, {"poDesigned", TPosition::poDesigned}, {"poDefault",
                  {"poMainFormCenter", TPosition::poMainFormCenter},
                  {"poOwnerFormCenter", TPosition::poOwnerFormCenter});
 FORMS_ENUM_NAMES(TWindowState, {"wsNormal", TWindowState::wsNormal},
-                 {"wsMinimized", TWindowState::wsMinimized}, {"wsMaximized", TWindowState::wsMaximized});
+                 {"wsMinimized", TWindowState::wsMinimized},
+                 {"wsMaximized", TWindowState::wsMaximized});
 FORMS_ENUM_NAMES(TFormBorderStyle, {"bsNone", TFormBorderStyle::bsNone},
-                 {"bsSingle", TFormBorderStyle::bsSingle}, {"bsSizeable", TFormBorderStyle::bsSizeable},
+                 {"bsSingle", TFormBorderStyle::bsSingle},
+                 {"bsSizeable", TFormBorderStyle::bsSizeable},
                  {"bsDialog", TFormBorderStyle::bsDialog},
                  {"bsToolWindow", TFormBorderStyle::bsToolWindow},
                  {"bsSizeToolWin", TFormBorderStyle::bsSizeToolWin});
 
 class TForm;
+
+namespace backend {
+class FormImpl;
+}
 
 // Size limits of a form; 0 means no limit.
 class TSizeConstraints : public TPersistent {
@@ -108,6 +115,9 @@ protected:
     void WindowStateChanged();
 
 private:
+    backend::FormImpl& FormImpl() const;
+    void ApplyConstraints();
+    TSize Constrained(int width, int height) const;
     void PlaceOnFirstShow();
     TPosition position_ = TPosition::poDesigned;
     TSizeConstraints constraints_;

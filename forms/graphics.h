@@ -18,8 +18,8 @@ class ImageImpl;
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
-FORMS_ENUM_NAMES(TFontStyle, {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline},
-                 {"fsStrikeOut", fsStrikeOut});
+FORMS_ENUM_NAMES(TFontStyle, {"fsBold", fsBold}, {"fsItalic", fsItalic},
+                 {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut});
 
 using TFontCharset = int;
 constexpr TFontCharset ANSI_CHARSET = 0;
@@ -125,13 +125,13 @@ public:
     TBrush Brush;
     TFont Font;
 
-    void FillRect(const TRect& r);                     // with Brush
-    void FrameRect(const TRect& r);                    // one pixel inside r, in Brush.Color
-    void Rectangle(const TRect& r);                    // outline with Pen, inside with Brush
+    void FillRect(const TRect& r);  // with Brush
+    void FrameRect(const TRect& r); // one pixel inside r, in Brush.Color
+    void Rectangle(const TRect& r); // outline with Pen, inside with Brush
     void RoundRect(const TRect& r, int rx, int ry);
     void MoveTo(int x, int y);
-    void LineTo(int x, int y);                         // the end point itself is not drawn
-    void Polygon(const std::vector<TPoint>& points);   // outline with Pen, inside with Brush
+    void LineTo(int x, int y);                       // the end point itself is not drawn
+    void Polygon(const std::vector<TPoint>& points); // outline with Pen, inside with Brush
     void Polyline(const std::vector<TPoint>& points);
     void Ellipse(const TRect& r);
     // A gradient from `from` to `to`, top to bottom when vertical, left to right otherwise.

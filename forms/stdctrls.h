@@ -5,6 +5,11 @@
 
 namespace forms {
 
+namespace backend {
+class LabelImpl;
+class EditImpl;
+} // namespace backend
+
 class TLabel : public TControl {
     FORMS_CLASS(TLabel)
 public:
@@ -24,6 +29,7 @@ protected:
     void FontChanged() override;
 
 private:
+    backend::LabelImpl& LabelImpl() const;
     void AdjustSize();
     bool auto_size_ = true;
     bool transparent_ = false;
@@ -36,7 +42,7 @@ public:
     explicit TEdit(TComponent* owner);
     std::string GetText() const override;
     void SetText(const std::string& text) override;
-    const std::string Text() const { return GetText(); }
+    std::string Text() const { return GetText(); }
     // 0: no limit. Counts characters; typed and pasted text is cut to it.
     int MaxLength() const { return max_length_; }
     void SetMaxLength(int n);
@@ -46,6 +52,7 @@ public:
     void Clear() { SetText({}); }
 
 private:
+    backend::EditImpl& EditImpl() const;
     int max_length_ = 0;
     bool read_only_ = false;
 };

@@ -21,7 +21,9 @@ struct TRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
-    bool Contains(TPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool Contains(TPoint p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     TRect Inflated(int dx, int dy) const { return {left - dx, top - dy, right + dx, bottom + dy}; }
     static TRect FromSize(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
     friend bool operator==(const TRect&, const TRect&) = default;
@@ -49,7 +51,9 @@ constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clNone = 0x1FFFFFFF;
 
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | unsigned(index)); }
+constexpr TColor SystemColor(int index) {
+    return static_cast<TColor>(0x80000000u | unsigned(index));
+}
 constexpr TColor clScrollBar = SystemColor(0);
 constexpr TColor clBackground = SystemColor(1);
 constexpr TColor clActiveCaption = SystemColor(2);
@@ -75,7 +79,9 @@ constexpr TColor clBtnHighlight = SystemColor(20);
 // Red, green and blue of a colour: 0x00RRGGBB, system colours resolved to the classic palette.
 std::uint32_t ColorToRGB(TColor color);
 // The colour with red, green and blue given.
-constexpr TColor RGB(int r, int g, int b) { return TColor(r | (g << 8) | (b << 16)); }
+constexpr TColor RGB(int r, int g, int b) {
+    return TColor(r | (g << 8) | (b << 16));
+}
 // `clBlack`, `clBtnFace` ... -> colour; false for an unknown name.
 bool IdentToColor(std::string_view name, TColor& color);
 
@@ -111,8 +117,18 @@ enum : int {
     VK_F4 = 115
 };
 
-enum class TCursor { crDefault, crArrow, crHandPoint, crIBeam, crSizeAll, crSizeNS, crSizeWE,
-                     crSizeNWSE, crSizeNESW, crHourGlass };
+enum class TCursor {
+    crDefault,
+    crArrow,
+    crHandPoint,
+    crIBeam,
+    crSizeAll,
+    crSizeNS,
+    crSizeWE,
+    crSizeNWSE,
+    crSizeNESW,
+    crHourGlass
+};
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -122,8 +138,16 @@ using TAnchors = unsigned;
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
 
-enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-                       poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum class TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 

@@ -1,0 +1,15 @@
+# forms_add_resource(<target> <NAME> <file>): compiles <file> into <target> as the resource NAME,
+# found at run time with forms::FindResource("NAME").
+set(_FORMS_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
+
+function(forms_add_resource target name file)
+  get_filename_component(_in ${file} ABSOLUTE)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${name}.cpp)
+  add_custom_command(
+    OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${_in} -DOUT=${_out} -DNAME=${name} -P ${_FORMS_EMBED_SCRIPT}
+    DEPENDS ${_in} ${_FORMS_EMBED_SCRIPT}
+    COMMENT "Embedding ${name} from ${file}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${_out})
+endfunction()

@@ -1,0 +1,221 @@
+#include "forms/application.h"
+
+#include "forms/backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace forms {
+
+namespace {
+TApplication& Instance() {
+    static TApplication app(nullptr);
+    return app;
+}
+
+std::string ExecutableTitle() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        return "application";
+    }
+    return exe.stem().string();
+}
+} // namespace
+
+TApplication* const Application = &Instance();
+
+const ClassInfo& TApplication::StaticClassInfo() {
+    static const ClassInfo info =
+        ClassBuilder<TApplication>("TApplication", &TComponent::StaticClassInfo()).Build();
+    return info;
+}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner), title_(ExecutableTitle()) {}
+
+TApplication::~TApplication() {
+    Finalize();
+}
+
+void TApplication::Initialize() {
+    if (impl_) {
+        return;
+    }
+    const std::string problem = backend::DisplayProblem();
+    if (!problem.empty()) {
+        StartupFailed(problem);
+    }
+    try {
+        impl_ = backend::CreateApplication(*this);
+        impl_->SetTitle(title_);
+        if (const Resource* icon = FindResource("MAINICON")) {
+            impl_->SetIcon(icon->data);
+        }
+    } catch (const std::exception& e) {
+        StartupFailed(e.what());
+    }
+}
+
+backend::ApplicationImpl& TApplication::Impl() {
+    if (!impl_) {
+        throw EFormsError("the application has not been initialised");
+    }
+    return *impl_;
+}
+
+void TApplication::CreateFormOf(const ClassInfo& info, const std::function<TForm*()>& make,
+                                std::function<void()> clearReference) {
+    TForm* form = nullptr;
+    try {
+        Initialize();
+        form = make();
+        form->LoadFromResource(info);
+    } catch (const std::exception& e) {
+        StartupFailed(e.what());
+    }
+    clear_references_.push_back(std::move(clearReference));
+    if (main_form_ == nullptr) {
+        main_form_ = form;
+    }
+}
+
+void TApplication::StartupFailed(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", title_.c_str(), message.c_str());
+    std::fflush(stderr);
+    if (impl_ && impl_->HasDisplay()) {
+        try {
+            impl_->MessageBox(ReportText(message), title_, MB_OK | MB_ICONSTOP);
+        } catch (...) {
+            // Standard error already has the report.
+        }
+    }
+    Finalize();
+    std::exit(1);
+}
+
+void TApplication::Run() {
+    if (main_form_ == nullptr || !impl_) {
+        return;
+    }
+    running_ = true;
+    backend::Dispatch::Guard([this] { main_form_->Show(); });
+    if (!terminated_) {
+        impl_->Run();
+    }
+    running_ = false;
+    Finalize();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (impl_) {
+        impl_->Quit();
+    }
+}
+
+void TApplication::ProcessMessages() {
+    Impl().ProcessMessages();
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    title_ = title;
+    if (impl_) {
+        impl_->SetTitle(title);
+    }
+}
+
+void TApplication::Minimize() {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* f = dynamic_cast<TForm*>(Components(i)); f != nullptr && f->Showing()) {
+            f->SetWindowState(TWindowState::wsMinimized);
+        }
+    }
+}
+
+void TApplication::Restore() {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* f = dynamic_cast<TForm*>(Components(i));
+            f != nullptr && f->WindowState() == TWindowState::wsMinimized) {
+            f->SetWindowState(TWindowState::wsNormal);
+        }
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        ShowException(ex);
+    } catch (...) {
+        ShowException(EFormsError("unknown failure"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    const std::string text = ReportText(e.what());
+    if (OnException) {
+        OnException(e.what());
+        return;
+    }
+    if (!impl_) {
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+        return;
+    }
+    impl_->MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return Impl().MessageBox(text, caption, flags);
+}
+
+void TApplication::Finalize() {
+    // The forms with their components first, newest first, then the window system.
+    while (ComponentCount() > 0) {
+        TComponent* c = Components(ComponentCount() - 1);
+        if (c == main_form_) {
+            main_form_ = nullptr;
+        }
+        delete c;
+    }
+    main_form_ = nullptr;
+    for (auto& clear : clear_references_) {
+        clear();
+    }
+    clear_references_.clear();
+    impl_.reset();
+}
+
+std::string ReportText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + ".";
+    }
+    return message;
+}
+
+void Beep() {
+    Application->Impl().Beep();
+}
+
+namespace {
+std::map<std::string, Resource, std::less<>>& Resources() {
+    static std::map<std::string, Resource, std::less<>> resources;
+    return resources;
+}
+} // namespace
+
+void RegisterResource(std::string_view name, std::span<const std::uint8_t> data) {
+    auto& r = Resources();
+    auto [it, inserted] = r.try_emplace(std::string(name));
+    it->second = Resource{it->first, data};
+}
+
+const Resource* FindResource(std::string_view name) {
+    auto& r = Resources();
+    auto it = r.find(name);
+    return it == r.end() ? nullptr : &it->second;
+}
+
+} // namespace forms

@@ -1,0 +1,283 @@
+#include "forms/form.h"
+
+#include "forms/application.h"
+#include "forms/backend.h"
+
+#include <algorithm>
+
+namespace forms {
+
+const ClassInfo& TSizeConstraints::StaticClassInfo() {
+    static const ClassInfo info =
+        ClassBuilder<TSizeConstraints>("TSizeConstraints", &TPersistent::StaticClassInfo())
+            .Property("MinWidth", &TSizeConstraints::SetMinWidth)
+            .Property("MinHeight", &TSizeConstraints::SetMinHeight)
+            .Property("MaxWidth", &TSizeConstraints::SetMaxWidth)
+            .Property("MaxHeight", &TSizeConstraints::SetMaxHeight)
+            .Build();
+    return info;
+}
+
+namespace {
+int NonNegative(int v) {
+    if (v < 0) {
+        throw EFormsError("a size limit cannot be negative");
+    }
+    return v;
+}
+} // namespace
+
+void TSizeConstraints::SetMinWidth(int v) {
+    MinWidth = NonNegative(v);
+    if (OnChange) {
+        OnChange();
+    }
+}
+void TSizeConstraints::SetMinHeight(int v) {
+    MinHeight = NonNegative(v);
+    if (OnChange) {
+        OnChange();
+    }
+}
+void TSizeConstraints::SetMaxWidth(int v) {
+    MaxWidth = NonNegative(v);
+    if (OnChange) {
+        OnChange();
+    }
+}
+void TSizeConstraints::SetMaxHeight(int v) {
+    MaxHeight = NonNegative(v);
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+TRect TScreen::Bounds() {
+    return Application->Impl().ScreenBounds();
+}
+TRect TScreen::WorkArea() {
+    return Application->Impl().WorkArea();
+}
+
+const ClassInfo& TForm::StaticClassInfo() {
+    static const ClassInfo info =
+        ClassBuilder<TForm>("TForm", &TWinControl::StaticClassInfo())
+            .Property("Caption", &TForm::SetCaption)
+            .Property("Position", &TForm::SetPosition)
+            .Object("Constraints", &TForm::Constraints)
+            .Property("BorderStyle", &TForm::SetBorderStyle)
+            .Property("Scaled", &TForm::SetScaled)
+            .Property("ClientWidth", &TForm::SetClientWidth)
+            .Property("ClientHeight", &TForm::SetClientHeight)
+            .Custom("PixelsPerInch",
+                    [](TForm&, const formtext::Value& v) { convert::Integer(v, 1, 10000); })
+            .Custom("TextHeight",
+                    [](TForm&, const formtext::Value& v) { convert::Integer(v, 0, 10000); })
+            .Event("OnShow", &TForm::OnShow)
+            .Event("OnClose", &TForm::OnClose)
+            .Event("OnResize", &TForm::OnResize)
+            .Build();
+    return info;
+}
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+    SetVisible(false); // a form shows itself only when asked
+    SetImpl(backend::CreateForm(*this));
+    SetBounds(0, 0, 320, 240);
+    constraints_.OnChange = [this] { ApplyConstraints(); };
+}
+
+TForm::~TForm() {
+    constraints_.OnChange = nullptr;
+    if (modal_) {
+        FormImpl().EndModal();
+    }
+}
+
+backend::FormImpl& TForm::FormImpl() const {
+    return dynamic_cast<backend::FormImpl&>(*Impl());
+}
+
+void TForm::ApplyConstraints() {
+    FormImpl().SetMinMaxSize({constraints_.MinWidth, constraints_.MinHeight},
+                             {constraints_.MaxWidth, constraints_.MaxHeight});
+    SetBounds(Left(), Top(), Width(), Height());
+}
+
+TSize TForm::Constrained(int width, int height) const {
+    if (constraints_.MaxWidth > 0) {
+        width = std::min(width, constraints_.MaxWidth);
+    }
+    if (constraints_.MaxHeight > 0) {
+        height = std::min(height, constraints_.MaxHeight);
+    }
+    return {std::max(width, constraints_.MinWidth), std::max(height, constraints_.MinHeight)};
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    const TSize s = Constrained(width, height);
+    TWinControl::SetBounds(left, top, s.cx, s.cy);
+    if (WindowState() == TWindowState::wsNormal) {
+        restored_ = BoundsRect();
+    }
+}
+
+void TForm::Resized() {
+    if (WindowState() == TWindowState::wsNormal) {
+        restored_ = BoundsRect();
+    }
+    if (OnResize) {
+        OnResize(this);
+    }
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle s) {
+    border_style_ = s;
+    FormImpl().SetFrameless(s == TFormBorderStyle::bsNone);
+}
+
+void TForm::PlaceOnFirstShow() {
+    TRect area;
+    switch (position_) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+        area = TScreen::Bounds();
+        break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+        TForm* main = Application->MainForm();
+        area = main != nullptr && main != this && main->Showing() ? main->BoundsRect()
+                                                                  : TScreen::Bounds();
+        break;
+    }
+    default:
+        return;
+    }
+    SetBounds(area.left + (area.Width() - Width()) / 2, area.top + (area.Height() - Height()) / 2,
+              Width(), Height());
+}
+
+void TForm::Show() {
+    if (!shown_before_) {
+        shown_before_ = true;
+        PlaceOnFirstShow();
+        UpdateTabChain();
+    }
+    TControl::SetVisible(true);
+    FormImpl().Show();
+    bool focused = false;
+    const std::vector<TWinControl*> chain = TabChain();
+    for (TWinControl* c : chain) {
+        focused = focused || c->Focused();
+    }
+    if (!focused) {
+        for (TWinControl* c : chain) {
+            if (c->CanFocus()) {
+                c->SetFocus();
+                break;
+            }
+        }
+    }
+    if (OnShow) {
+        OnShow(this);
+    }
+}
+
+bool TForm::Showing() const {
+    return Impl()->Showing();
+}
+
+void TForm::Close() {
+    if (OnClose) {
+        OnClose(this);
+    }
+    if (modal_) {
+        if (modal_result_ == mrNone) {
+            modal_result_ = mrCancel;
+        }
+        FormImpl().EndModal();
+        return;
+    }
+    if (Application->MainForm() == this) {
+        Application->Terminate();
+    }
+    TControl::SetVisible(false);
+    FormImpl().Hide();
+}
+
+void TForm::CloseRequested() {
+    Close();
+}
+
+TModalResult TForm::ShowModal() {
+    if (modal_) {
+        throw EFormsError("the form is already shown modally");
+    }
+    modal_ = true;
+    modal_result_ = mrNone;
+    struct Done {
+        TForm& f;
+        ~Done() {
+            f.modal_ = false;
+            f.TControl::SetVisible(false);
+            f.FormImpl().Hide();
+        }
+    } done{*this};
+    Show();
+    FormImpl().RunModal();
+    if (modal_result_ == mrNone) {
+        modal_result_ = mrCancel; // the loop ended for another reason: the session is ending
+    }
+    return modal_result_;
+}
+
+void TForm::SetModalResult(TModalResult r) {
+    modal_result_ = r;
+    if (modal_ && r != mrNone) {
+        FormImpl().EndModal();
+    }
+}
+
+TWindowState TForm::WindowState() const {
+    return FormImpl().WindowState();
+}
+
+void TForm::SetWindowState(TWindowState s) {
+    FormImpl().SetWindowState(s);
+}
+
+void TForm::WindowStateChanged() {}
+
+bool TForm::StartSystemMove() {
+    return FormImpl().StartSystemMove();
+}
+bool TForm::StartSystemResize(unsigned edges) {
+    return FormImpl().StartSystemResize(edges);
+}
+
+void TForm::ShowWindowMenu(TPoint screenPos) {
+    const TWindowState state = WindowState();
+    std::vector<backend::WindowMenuItem> items;
+    items.push_back({"بازگرداني", state != TWindowState::wsNormal,
+                     [this] { SetWindowState(TWindowState::wsNormal); }});
+    items.push_back({"کوچک کردن", state != TWindowState::wsMinimized, [this] {
+                         if (Application->MainForm() == this) {
+                             Application->Minimize();
+                         } else {
+                             SetWindowState(TWindowState::wsMinimized);
+                         }
+                     }});
+    items.push_back({"بزرگ کردن", state != TWindowState::wsMaximized,
+                     [this] { SetWindowState(TWindowState::wsMaximized); }});
+    items.push_back({"بستن", true, [this] { Close(); }});
+    FormImpl().ShowMenu(screenPos, items);
+}
+
+bool TForm::Active() const {
+    return FormImpl().Active();
+}
+void TForm::BringToFront() {
+    FormImpl().Raise();
+}
+
+} // namespace forms

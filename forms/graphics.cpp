@@ -1,0 +1,283 @@
+#include "forms/graphics.h"
+
+#include "forms/backend.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace forms {
+
+namespace {
+constexpr std::pair<std::string_view, TFontCharset> kCharsets[] = {
+    {"ANSI_CHARSET", ANSI_CHARSET},     {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+    {"SYMBOL_CHARSET", SYMBOL_CHARSET}, {"HEBREW_CHARSET", HEBREW_CHARSET},
+    {"ARABIC_CHARSET", ARABIC_CHARSET}, {"OEM_CHARSET", OEM_CHARSET},
+};
+} // namespace
+
+bool IdentToCharset(std::string_view name, TFontCharset& charset) {
+    for (const auto& [n, c] : kCharsets) {
+        if (n == name) {
+            charset = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+const ClassInfo& TFont::StaticClassInfo() {
+    static const ClassInfo info = ClassBuilder<TFont>("TFont", &TPersistent::StaticClassInfo())
+                                      .Property("Name", &TFont::SetName)
+                                      .Property("Height", &TFont::SetHeight)
+                                      .Property("Size", &TFont::SetSize)
+                                      .Color("Color", &TFont::SetColor)
+                                      .Flags<TFontStyle>("Style", &TFont::SetStyle)
+                                      .Custom("Charset",
+                                              [](TFont& f, const formtext::Value& v) {
+                                                  if (v.kind == formtext::Value::Kind::Integer) {
+                                                      f.SetCharset(convert::Integer(v, 0, 255));
+                                                      return;
+                                                  }
+                                                  TFontCharset c = DEFAULT_CHARSET;
+                                                  if (!IdentToCharset(convert::Ident(v), c)) {
+                                                      convert::BadIdent("charset", v.text);
+                                                  }
+                                                  f.SetCharset(c);
+                                              })
+                                      .Ignored("Pitch", formtext::Value::Kind::Identifier)
+                                      .Build();
+    return info;
+}
+
+TFont::TFont() = default;
+
+void TFont::Changed() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TFont::SetName(const std::string& name) {
+    if (name_ != name) {
+        name_ = name;
+        Changed();
+    }
+}
+
+void TFont::SetHeight(int height) {
+    if (height_ != height) {
+        height_ = height;
+        Changed();
+    }
+}
+
+int TFont::Size() const {
+    return static_cast<int>(std::lround(-height_ * 72.0 / kPixelsPerInch));
+}
+
+void TFont::SetSize(int points) {
+    SetHeight(-static_cast<int>(std::lround(points * double(kPixelsPerInch) / 72.0)));
+}
+
+void TFont::SetColor(TColor color) {
+    if (color_ != color) {
+        color_ = color;
+        Changed();
+    }
+}
+
+void TFont::SetStyle(TFontStyles style) {
+    if (style_ != style) {
+        style_ = style;
+        Changed();
+    }
+}
+
+void TFont::SetCharset(TFontCharset charset) {
+    if (charset_ != charset) {
+        charset_ = charset;
+        Changed();
+    }
+}
+
+void TFont::Assign(const TFont& other) {
+    if (*this == other) {
+        return;
+    }
+    name_ = other.name_;
+    height_ = other.height_;
+    color_ = other.color_;
+    style_ = other.style_;
+    charset_ = other.charset_;
+    Changed();
+}
+
+bool TFont::operator==(const TFont& o) const {
+    return name_ == o.name_ && height_ == o.height_ && color_ == o.color_ && style_ == o.style_ &&
+           charset_ == o.charset_;
+}
+
+const ClassInfo& TPicture::StaticClassInfo() {
+    static const ClassInfo info =
+        ClassBuilder<TPicture>("TPicture", &TPersistent::StaticClassInfo())
+            .Property("Data", &TPicture::LoadFromBytes)
+            .Build();
+    return info;
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) {
+        data_.clear();
+        image_.reset();
+    } else {
+        auto image = backend::DecodeImage(bytes);
+        if (image == nullptr) {
+            throw EFormsError("picture data is not a PNG or BMP image");
+        }
+        data_ = bytes;
+        image_ = std::move(image);
+    }
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+int TPicture::Width() const {
+    return image_ ? image_->Width() : 0;
+}
+int TPicture::Height() const {
+    return image_ ? image_->Height() : 0;
+}
+
+TCanvas::TCanvas(std::unique_ptr<backend::CanvasImpl> impl) : impl_(std::move(impl)) {}
+TCanvas::~TCanvas() = default;
+
+void TCanvas::FillRect(const TRect& r) {
+    if (Brush.Style != TBrushStyle::bsClear) {
+        impl_->FillRect(r, Brush.Color);
+    }
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+    if (r.Width() <= 0 || r.Height() <= 0) {
+        return;
+    }
+    impl_->FillRect({r.left, r.top, r.right, r.top + 1}, Brush.Color);
+    impl_->FillRect({r.left, r.bottom - 1, r.right, r.bottom}, Brush.Color);
+    impl_->FillRect({r.left, r.top, r.left + 1, r.bottom}, Brush.Color);
+    impl_->FillRect({r.right - 1, r.top, r.right, r.bottom}, Brush.Color);
+}
+
+void TCanvas::Rectangle(const TRect& r) {
+    impl_->Rectangle(r, Pen, Brush);
+}
+void TCanvas::RoundRect(const TRect& r, int rx, int ry) {
+    impl_->RoundRect(r, rx, ry, Pen, Brush);
+}
+void TCanvas::MoveTo(int x, int y) {
+    pen_pos_ = {x, y};
+}
+
+void TCanvas::LineTo(int x, int y) {
+    impl_->Line(pen_pos_, {x, y}, Pen);
+    pen_pos_ = {x, y};
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+    impl_->Polygon(points, Pen, Brush);
+}
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+    impl_->Polyline(points, Pen);
+}
+void TCanvas::Ellipse(const TRect& r) {
+    impl_->Ellipse(r, Pen, Brush);
+}
+
+void TCanvas::GradientFill(const TRect& r, TColor from, TColor to, bool vertical) {
+    impl_->Gradient(r, from, to, vertical);
+}
+
+TSize TCanvas::TextExtent(const std::string& text) {
+    return impl_->TextExtent(text, Font);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    const TSize s = TextExtent(text);
+    impl_->Text(TRect::FromSize(x, y, s.cx, s.cy), text, Font, tfLeft | tfSingleLine, Brush);
+}
+
+void TCanvas::TextRect(const TRect& r, const std::string& text, TTextFlags flags) {
+    impl_->Text(r, text, Font, flags, Brush);
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+    impl_->FocusRect(r);
+}
+
+void TCanvas::Draw(int x, int y, const TPicture& picture) {
+    if (!picture.Empty()) {
+        impl_->Image(TRect::FromSize(x, y, picture.Width(), picture.Height()), *picture.Image());
+    }
+}
+
+void TCanvas::StretchDraw(const TRect& r, const TPicture& picture) {
+    if (!picture.Empty()) {
+        impl_->Image(r, *picture.Image());
+    }
+}
+
+void TCanvas::SetClipRect(const TRect& r) {
+    impl_->Clip(r);
+}
+void TCanvas::SetAntialiasing(bool on) {
+    impl_->Antialias(on);
+}
+std::uint32_t TCanvas::Pixel(int x, int y) const {
+    return impl_->Pixel(x, y);
+}
+
+TBitmap::TBitmap(int width, int height)
+    : width_(width), height_(height), image_(backend::CreateImage(width, height)) {}
+
+TBitmap::~TBitmap() = default;
+
+TCanvas& TBitmap::Canvas() {
+    if (!canvas_) {
+        canvas_ = std::make_unique<TCanvas>(backend::CreateImageCanvas(*image_));
+    }
+    return *canvas_;
+}
+
+std::uint32_t TBitmap::Pixel(int x, int y) const {
+    if (canvas_) {
+        return canvas_->Pixel(x, y);
+    }
+    TBitmap& self = const_cast<TBitmap&>(*this);
+    return self.Canvas().Pixel(x, y);
+}
+
+std::vector<std::uint8_t> TBitmap::SavePng() const {
+    std::vector<std::uint8_t> out;
+    // Painting in progress must reach the image first.
+    const_cast<TBitmap&>(*this).canvas_.reset();
+    backend::SavePng(*image_, out);
+    return out;
+}
+
+bool TBitmap::SaveToFile(const std::string& path) const {
+    const std::vector<std::uint8_t> png = SavePng();
+    if (png.empty()) {
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace forms

@@ -1,0 +1,230 @@
+#include "forms/qt/convert.h"
+#include "forms/qt/widgets.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStyleFactory>
+#include <canberra.h>
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace forms::qt {
+
+int g_beeps = 0;
+
+namespace {
+
+// The loop never lets an exception through: whatever escapes an event's handling is reported.
+class QtApp final : public QApplication {
+public:
+    QtApp(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            backend::Dispatch::Guard([] { throw; });
+            return false;
+        }
+    }
+};
+
+int g_signal_pipe[2] = {-1, -1};
+
+void OnSessionSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+}
+
+class ApplicationImpl final : public backend::ApplicationImpl {
+public:
+    explicit ApplicationImpl(TApplication&) {
+        static int argc = 1;
+        static char name[] = "forms";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QtApp>(argc, argv);
+        app_->setQuitOnLastWindowClosed(false);
+        if (QStyle* fusion = QStyleFactory::create("Fusion")) {
+            QApplication::setStyle(fusion);
+        }
+        RegisterFonts();
+        WatchSessionEnd();
+    }
+    ~ApplicationImpl() override {
+        notifier_.reset();
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        for (int& fd : g_signal_pipe) {
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        if (canberra_ != nullptr) {
+            ca_context_destroy(canberra_);
+        }
+        app_.reset();
+    }
+
+    void Run() override {
+        if (!quit_) {
+            QApplication::exec();
+        }
+    }
+    void Quit() override {
+        quit_ = true;
+        QCoreApplication::exit(0);
+    }
+    void ProcessMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        QMessageBox box;
+        box.setWindowTitle(ToQString(caption));
+        box.setText(ToQString(text));
+        box.setTextFormat(Qt::PlainText);
+        const unsigned icon = flags & 0xF0;
+        box.setIcon(icon == MB_ICONSTOP          ? QMessageBox::Critical
+                    : icon == MB_ICONQUESTION    ? QMessageBox::Question
+                    : icon == MB_ICONWARNING     ? QMessageBox::Warning
+                    : icon == MB_ICONINFORMATION ? QMessageBox::Information
+                                                 : QMessageBox::NoIcon);
+        const unsigned buttons = flags & 0x0F;
+        if (buttons == MB_OKCANCEL) {
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        } else if (buttons == MB_YESNO) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+        }
+        box.setWindowModality(Qt::ApplicationModal);
+        const int r = box.exec();
+        switch (r) {
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDOK;
+        }
+    }
+
+    void Beep() override {
+        ++g_beeps;
+        if (std::getenv("FORMS_SILENT") != nullptr) {
+            return;
+        }
+        if (!canberra_tried_) {
+            canberra_tried_ = true;
+            if (ca_context_create(&canberra_) != CA_SUCCESS) {
+                canberra_ = nullptr;
+            }
+        }
+        if (canberra_ != nullptr &&
+            ca_context_play(canberra_, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+                            "Input refused", nullptr) == CA_SUCCESS) {
+            return;
+        }
+        // No sound theme or no sound server: the display's bell.
+        if (canberra_ != nullptr) {
+            ca_context_destroy(canberra_);
+            canberra_ = nullptr;
+        }
+        QApplication::beep();
+    }
+
+    void SetTitle(const std::string& title) override {
+        QCoreApplication::setApplicationName(ToQString(title));
+        QGuiApplication::setApplicationDisplayName(ToQString(title));
+    }
+    void SetIcon(std::span<const std::uint8_t> image) override {
+        QImage img;
+        if (img.loadFromData(image.data(), static_cast<int>(image.size()))) {
+            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(img)));
+        }
+    }
+    TRect ScreenBounds() const override {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s != nullptr ? ToTRect(s->geometry()) : TRect{0, 0, 800, 600};
+    }
+    TRect WorkArea() const override {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s != nullptr ? ToTRect(s->availableGeometry()) : TRect{0, 0, 800, 600};
+    }
+    bool HasDisplay() const override {
+        const QString p = QGuiApplication::platformName();
+        return p != "offscreen" && p != "minimal";
+    }
+
+private:
+    // Log-off sends SIGTERM or SIGHUP: the loop ends cleanly, the windows are destroyed first.
+    void WatchSessionEnd() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_pipe) != 0) {
+            return;
+        }
+        notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t n = ::read(g_signal_pipe[0], &byte, 1);
+            Application->Terminate();
+        });
+        std::signal(SIGTERM, OnSessionSignal);
+        std::signal(SIGHUP, OnSessionSignal);
+    }
+
+    std::unique_ptr<QtApp> app_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    ca_context* canberra_ = nullptr;
+    bool canberra_tried_ = false;
+    bool quit_ = false;
+};
+
+bool LocalDisplayReachable(const std::string& display) {
+    // ":N" and ":N.S" are sockets in /tmp/.X11-unix; other forms are left to the toolkit.
+    if (display.empty() || display[0] != ':') {
+        return true;
+    }
+    const std::string number = display.substr(1, display.find('.') - 1);
+    struct stat st {};
+    return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &st) == 0;
+}
+
+} // namespace
+} // namespace forms::qt
+
+namespace forms::backend {
+
+std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
+    return std::make_unique<qt::ApplicationImpl>(app);
+}
+
+std::string DisplayProblem() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string p = platform != nullptr ? platform : "";
+    if (!p.empty() && p.rfind("xcb", 0) != 0) {
+        return {}; // offscreen, wayland, vnc ...: the toolkit knows
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display == nullptr || *display == '\0') &&
+        (wayland == nullptr || *wayland == '\0' || !p.empty())) {
+        return "no display to show the window on (DISPLAY is not set); to run it without a screen, "
+               "use Xvfb: xvfb-run make run";
+    }
+    if (display != nullptr && *display != '\0' && !qt::LocalDisplayReachable(display)) {
+        return std::string("cannot reach the display ") + display +
+               "; to run it without a screen, use Xvfb: xvfb-run make run";
+    }
+    return {};
+}
+
+} // namespace forms::backend

@@ -1,0 +1,198 @@
+#include "forms/qt/canvas.h"
+
+#include "forms/qt/convert.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPolygon>
+#include <QTextLayout>
+
+namespace forms::qt {
+
+QtCanvas::QtCanvas(QtImage& image)
+    : own_(std::make_unique<QPainter>(&image.image)), painter_(own_.get()), image_(&image) {}
+
+QtCanvas::~QtCanvas() = default;
+
+void QtCanvas::Use(const TPen& pen, const TBrush& brush) {
+    if (pen.Style == TPenStyle::psClear || pen.Width <= 0) {
+        painter_->setPen(Qt::NoPen);
+    } else {
+        QPen p(ToQColor(pen.Color));
+        p.setWidth(pen.Width);
+        p.setStyle(pen.Style == TPenStyle::psDash  ? Qt::DashLine
+                   : pen.Style == TPenStyle::psDot ? Qt::DotLine
+                                                   : Qt::SolidLine);
+        p.setJoinStyle(Qt::MiterJoin);
+        painter_->setPen(p);
+    }
+    painter_->setBrush(brush.Style == TBrushStyle::bsClear ? QBrush(Qt::NoBrush)
+                                                           : QBrush(ToQColor(brush.Color)));
+}
+
+void QtCanvas::FillRect(const TRect& r, TColor c) {
+    painter_->fillRect(ToQRect(r), ToQColor(c));
+}
+
+namespace {
+// The outline of r drawn by a pen lies inside r, as the rectangle's pixels are counted.
+QRectF Outline(const TRect& r, const TPen& pen) {
+    const double half = pen.Style == TPenStyle::psClear ? 0 : pen.Width / 2.0;
+    return QRectF(r.left + half, r.top + half, r.Width() - 2 * half, r.Height() - 2 * half);
+}
+} // namespace
+
+void QtCanvas::Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) {
+    Use(pen, brush);
+    painter_->drawRect(Outline(r, pen));
+}
+
+void QtCanvas::RoundRect(const TRect& r, int rx, int ry, const TPen& pen, const TBrush& brush) {
+    Use(pen, brush);
+    painter_->drawRoundedRect(Outline(r, pen), rx / 2.0, ry / 2.0);
+}
+
+void QtCanvas::Ellipse(const TRect& r, const TPen& pen, const TBrush& brush) {
+    Use(pen, brush);
+    painter_->drawEllipse(Outline(r, pen));
+}
+
+void QtCanvas::Line(TPoint from, TPoint to, const TPen& pen) {
+    Use(pen, {clBlack, TBrushStyle::bsClear});
+    painter_->drawLine(QPointF(from.x + 0.5, from.y + 0.5), QPointF(to.x + 0.5, to.y + 0.5));
+}
+
+namespace {
+QPolygonF ToPolygon(const std::vector<TPoint>& pts) {
+    QPolygonF poly;
+    for (const TPoint& p : pts) {
+        poly << QPointF(p.x + 0.5, p.y + 0.5);
+    }
+    return poly;
+}
+} // namespace
+
+void QtCanvas::Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) {
+    Use(pen, brush);
+    painter_->drawPolygon(ToPolygon(pts));
+}
+
+void QtCanvas::Polyline(const std::vector<TPoint>& pts, const TPen& pen) {
+    Use(pen, {clBlack, TBrushStyle::bsClear});
+    painter_->drawPolyline(ToPolygon(pts));
+}
+
+void QtCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) {
+    const QRect q = ToQRect(r);
+    QLinearGradient g(q.topLeft(), vertical ? QPointF(q.left(), q.bottom() + 1)
+                                            : QPointF(q.right() + 1, q.top()));
+    g.setColorAt(0, ToQColor(from));
+    g.setColorAt(1, ToQColor(to));
+    painter_->fillRect(q, g);
+}
+
+TSize QtCanvas::TextExtent(const std::string& text, const TFont& font) {
+    const QFontMetrics fm(ToQFont(font));
+    return {fm.horizontalAdvance(ToQString(text)), fm.height()};
+}
+
+void QtCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
+                    const TBrush&) {
+    const QFont qf = ToQFont(font);
+    QString s = ToQString(text);
+    int align = Qt::AlignAbsolute;
+    align |= (flags & tfRight)    ? Qt::AlignRight
+             : (flags & tfCenter) ? Qt::AlignHCenter
+                                  : Qt::AlignLeft;
+    align |= (flags & tfVCenter)  ? Qt::AlignVCenter
+             : (flags & tfBottom) ? Qt::AlignBottom
+                                  : Qt::AlignTop;
+    if (flags & tfWordBreak) {
+        align |= Qt::TextWordWrap;
+    } else {
+        align |= Qt::TextSingleLine;
+    }
+    if (flags & tfEndEllipsis) {
+        s = QFontMetrics(qf).elidedText(s, Qt::ElideRight, r.Width());
+    }
+    painter_->save();
+    painter_->setFont(qf);
+    painter_->setPen(ToQColor(font.Color()));
+    painter_->setLayoutDirection((flags & tfRtlReading) || s.isRightToLeft() ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
+    painter_->setClipRect(ToQRect(r), Qt::IntersectClip);
+    painter_->drawText(ToQRect(r), align, s);
+    painter_->restore();
+}
+
+void QtCanvas::FocusRect(const TRect& r) {
+    painter_->save();
+    QPen pen(QColor(0, 0, 0));
+    pen.setStyle(Qt::DotLine);
+    pen.setWidth(1);
+    painter_->setPen(pen);
+    painter_->setBrush(Qt::NoBrush);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    painter_->restore();
+}
+
+void QtCanvas::Image(const TRect& target, const backend::ImageImpl& image) {
+    const auto& img = static_cast<const QtImage&>(image).image;
+    painter_->save();
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter_->drawImage(ToQRect(target), img);
+    painter_->restore();
+}
+
+void QtCanvas::Clip(const TRect& r) {
+    painter_->setClipRect(ToQRect(r));
+}
+
+void QtCanvas::Antialias(bool on) {
+    painter_->setRenderHint(QPainter::Antialiasing, on);
+}
+
+std::uint32_t QtCanvas::Pixel(int x, int y) const {
+    if (image_ == nullptr || !image_->image.valid(x, y)) {
+        return 0;
+    }
+    return image_->image.pixel(x, y) & 0xFFFFFF;
+}
+
+} // namespace forms::qt
+
+namespace forms::backend {
+
+std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes) {
+    QImage image;
+    if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
+        return nullptr;
+    }
+    return std::make_unique<qt::QtImage>(
+        image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+std::unique_ptr<ImageImpl> CreateImage(int width, int height) {
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return std::make_unique<qt::QtImage>(std::move(image));
+}
+
+std::unique_ptr<CanvasImpl> CreateImageCanvas(ImageImpl& image) {
+    return std::make_unique<qt::QtCanvas>(static_cast<qt::QtImage&>(image));
+}
+
+bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!static_cast<const qt::QtImage&>(image).image.save(&buffer, "PNG")) {
+        return false;
+    }
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+} // namespace forms::backend

@@ -1,0 +1,54 @@
+// Font choice. The descriptions ask for Tahoma (and MS Sans Serif as a form's default). Debian's
+// fonts-wine ships a free Tahoma with Arabic and Persian glyphs and Arabic shaping tables, but in
+// wine's own folder, which fontconfig does not search: we load it from there. Where it is missing,
+// Noto Sans Arabic UI (fonts-noto-ui-core) and then DejaVu Sans stand in; Qt's own per-character
+// fallback covers whatever a family lacks.
+#include "forms/qt/convert.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+#include <cstdlib>
+
+namespace forms::qt {
+namespace {
+
+QStringList& Substitutes() {
+    static QStringList list;
+    return list;
+}
+
+} // namespace
+
+void RegisterFonts() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    QString folder = "/usr/share/wine/fonts";
+    if (const char* dir = std::getenv("FORMS_FONT_DIR"); dir != nullptr && *dir != '\0') {
+        folder = QString::fromLocal8Bit(dir);
+    }
+    for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
+        QFontDatabase::addApplicationFont(folder + "/" + file);
+    }
+    Substitutes() = {"Noto Sans Arabic UI", "Noto Sans", "DejaVu Sans"};
+    QFont::insertSubstitutions("Tahoma", Substitutes());
+    QFont::insertSubstitutions("MS Sans Serif", QStringList{"Tahoma"} + Substitutes());
+    QFont::insertSubstitutions("MS Shell Dlg", QStringList{"Tahoma"} + Substitutes());
+}
+
+QFont ToQFont(const TFont& font) {
+    QFont f(ToQString(font.Name()));
+    const int h = font.Height();
+    // Negative heights are the em size in pixels; positive ones include the internal leading.
+    f.setPixelSize(std::max(1, h < 0 ? -h : h * 4 / 5));
+    f.setBold(font.Style() & fsBold);
+    f.setItalic(font.Style() & fsItalic);
+    f.setUnderline(font.Style() & fsUnderline);
+    f.setStrikeOut(font.Style() & fsStrikeOut);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+} // namespace forms::qt

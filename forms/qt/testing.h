@@ -1,0 +1,23 @@
+// Test support: the Qt widgets behind controls, beeps, and answering modal windows.
+// For tests only; programs use the library's own headers.
+#pragma once
+
+#include "forms/application.h"
+#include "forms/controls.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace forms::qt {
+
+QWidget* WidgetOf(const TControl& control);
+TControl* ControlOf(const QWidget* widget);
+// Beeps since the start of the process.
+int BeepCount();
+// Runs the event loop for `ms` milliseconds (at least one pass).
+void Pump(int ms = 0);
+// Calls `answer` with the first modal window (or popup menu) that appears while the caller then
+// blocks in a modal loop; polls every 10 ms, gives up after `timeoutMs`. Returns at once.
+void WhenModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000);
+
+} // namespace forms::qt

@@ -1,0 +1,109 @@
+#include "forms/stdctrls.h"
+
+#include "forms/backend.h"
+
+namespace forms {
+
+const ClassInfo& TLabel::StaticClassInfo() {
+    static const ClassInfo info = ClassBuilder<TLabel>("TLabel", &TControl::StaticClassInfo())
+                                      .Property("Caption", &TLabel::SetCaption)
+                                      .Property("AutoSize", &TLabel::SetAutoSize)
+                                      .Property("Transparent", &TLabel::SetTransparent)
+                                      .Property("Alignment", &TLabel::SetAlignment)
+                                      .Build();
+    return info;
+}
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+    SetImpl(backend::CreateLabel(*this));
+    SetBounds(0, 0, 65, 17);
+}
+
+backend::LabelImpl& TLabel::LabelImpl() const {
+    return dynamic_cast<backend::LabelImpl&>(*Impl());
+}
+
+void TLabel::SetAutoSize(bool v) {
+    auto_size_ = v;
+    AdjustSize();
+}
+
+void TLabel::SetTransparent(bool v) {
+    transparent_ = v;
+    LabelImpl().SetTransparent(v);
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+    alignment_ = a;
+    LabelImpl().SetAlignment(a);
+}
+
+void TLabel::Loaded() {
+    TControl::Loaded();
+    AdjustSize();
+}
+
+void TLabel::TextChanged() {
+    AdjustSize();
+}
+
+void TLabel::FontChanged() {
+    TControl::FontChanged();
+    AdjustSize();
+}
+
+void TLabel::AdjustSize() {
+    if (!auto_size_ || Loading() || Impl() == nullptr) {
+        return;
+    }
+    const TSize s = LabelImpl().TextSize();
+    SetBounds(Left(), Top(), s.cx, s.cy);
+}
+
+const ClassInfo& TEdit::StaticClassInfo() {
+    static const ClassInfo info = ClassBuilder<TEdit>("TEdit", &TWinControl::StaticClassInfo())
+                                      .Property("Text", &TEdit::SetText)
+                                      .Property("MaxLength", &TEdit::SetMaxLength)
+                                      .Property("ReadOnly", &TEdit::SetReadOnly)
+                                      .Build();
+    return info;
+}
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+    SetImpl(backend::CreateEdit(*this));
+    SetBounds(0, 0, 121, 21);
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+backend::EditImpl& TEdit::EditImpl() const {
+    return dynamic_cast<backend::EditImpl&>(*Impl());
+}
+
+std::string TEdit::GetText() const {
+    return Impl()->Text();
+}
+
+void TEdit::SetText(const std::string& text) {
+    Impl()->SetText(text);
+    text_ = Impl()->Text();
+}
+
+void TEdit::SetMaxLength(int n) {
+    if (n < 0) {
+        throw EFormsError("MaxLength cannot be negative");
+    }
+    max_length_ = n;
+    EditImpl().SetMaxLength(n);
+}
+
+void TEdit::SetReadOnly(bool v) {
+    read_only_ = v;
+    EditImpl().SetReadOnly(v);
+}
+
+void TEdit::SelectAll() {
+    EditImpl().SelectAll();
+}
+
+} // namespace forms

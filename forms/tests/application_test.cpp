@@ -1,0 +1,218 @@
+#include "forms/application.h"
+#include "forms/qt/testing.h"
+#include "testform.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace forms;
+
+namespace {
+
+TEST(ReportText, AppendsAFullStopAfterCharactersAboveTheDot) {
+    struct Case {
+        std::string message, shown;
+    };
+    for (const Case& c :
+         {Case{"'a' is not a valid integer value", "'a' is not a valid integer value."},
+          Case{"done.", "done."}, Case{"", ""}, Case{"ends in a dash -", "ends in a dash -"},
+          Case{"ends in a slash/", "ends in a slash/."}, Case{"عدد", "عدد."}, Case{"(1)", "(1)"},
+          Case{"9", "9."}}) {
+        EXPECT_EQ(ReportText(c.message), c.shown) << c.message;
+    }
+}
+
+TEST(Application, TitleIsTheExecutablesName) {
+    EXPECT_EQ(Application->Title(), "forms_qt_tests");
+}
+
+struct Seen {
+    std::string title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool appModal = false;
+};
+
+// Answers the next message box with its OK button and tells what it showed.
+void AnswerReport(Seen& seen) {
+    qt::WhenModal([&seen](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle().toStdString();
+        seen.text = box->text().toStdString();
+        seen.icon = box->icon();
+        seen.buttons = static_cast<int>(box->buttons().size());
+        seen.appModal = box->windowModality() == Qt::ApplicationModal;
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+TEST(ErrorReport, ShowsTheMessageInAModalStopBox) {
+    Seen seen;
+    AnswerReport(seen);
+    Application->HandleException(
+        std::make_exception_ptr(std::runtime_error("'-' is not a valid integer value")));
+    EXPECT_EQ(seen.title, "forms_qt_tests");
+    EXPECT_EQ(seen.text, "'-' is not a valid integer value.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_TRUE(seen.appModal);
+}
+
+TEST(ErrorReport, AHandlersExceptionIsReportedAndTheLoopGoesOn) {
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
+    form->LoadFromResource(TTestForm::StaticClassInfo());
+    form->Show();
+    int calls = 0;
+    form->Edit1->OnKeyPress = [&](TObject*, char32_t&) {
+        ++calls;
+        throw std::runtime_error("bad key");
+    };
+    for (int round = 0; round < 2; ++round) {
+        Seen seen;
+        AnswerReport(seen);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+        QApplication::sendEvent(qt::WidgetOf(*form->Edit1), &press);
+        EXPECT_EQ(seen.text, "bad key.") << "round " << round;
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(form->Edit1->Text(), "");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(ModalForm, ReturnsTheResultSetWhileShown) {
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    QTimer::singleShot(20, [&] {
+        EXPECT_TRUE(form->Modal());
+        EXPECT_EQ(QApplication::activeModalWidget(), qt::WidgetOf(*form));
+        form->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_FALSE(form->Showing());
+    EXPECT_FALSE(form->Modal());
+}
+
+TEST(ModalForm, ClosingTheWindowGivesCancel) {
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    QTimer::singleShot(20, [&] { qt::WidgetOf(*form)->close(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+}
+
+TEST(Form, ScreenCenteredOnFirstShowAndKeptInItsConstraints) {
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    form->SetBounds(0, 0, 338, 208);
+    form->SetPosition(TPosition::poScreenCenter);
+    form->Constraints().SetMinWidth(125);
+    form->Constraints().SetMinHeight(50);
+    form->Show();
+    qt::Pump(20);
+    const TRect screen = TScreen::Bounds();
+    EXPECT_EQ(form->Left(), screen.left + (screen.Width() - 338) / 2);
+    EXPECT_EQ(form->Top(), screen.top + (screen.Height() - 208) / 2);
+    form->SetBounds(form->Left(), form->Top(), 10, 10);
+    EXPECT_EQ(form->Width(), 125);
+    EXPECT_EQ(form->Height(), 50);
+    EXPECT_EQ(qt::WidgetOf(*form)->minimumSize(), QSize(125, 50));
+}
+
+TEST(Form, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    form->SetBounds(50, 60, 338, 208);
+    form->Show();
+    qt::Pump(20);
+    form->SetWindowState(TWindowState::wsMaximized);
+    qt::Pump(50);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), TScreen::WorkArea());
+    form->SetWindowState(TWindowState::wsNormal);
+    qt::Pump(50);
+    EXPECT_EQ(form->BoundsRect(), TRect::FromSize(50, 60, 338, 208));
+}
+
+TEST(Form, WindowMenuActsOnTheWindow) {
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    form->SetBounds(50, 60, 300, 200);
+    form->Show();
+    qt::Pump(20);
+    QStringList captions;
+    qt::WhenModal([&](QWidget* w) {
+        for (QAction* a : w->actions()) {
+            captions << a->text();
+        }
+        // The third entry maximises.
+        auto* menu = qobject_cast<QMenu*>(w);
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().at(2));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+    form->ShowWindowMenu(form->ClientToScreen({0, 20}));
+    qt::Pump(50);
+    EXPECT_EQ(captions.size(), 4);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+}
+
+// Whole-program paths run in a child process: they end the application.
+class TBrokenForm : public TForm {
+    FORMS_CLASS(TBrokenForm)
+public:
+    using TForm::TForm;
+};
+
+} // namespace
+
+const ClassInfo& TBrokenForm::StaticClassInfo() {
+    static const ClassInfo info =
+        ClassBuilder<TBrokenForm>("TBrokenForm", &TForm::StaticClassInfo()).Build();
+    return info;
+}
+
+namespace {
+
+TEST(ProgramDeathTest, FailureWhileCreatingTheMainFormEndsWithExitCode1) {
+    EXPECT_EXIT(
+        {
+            TBrokenForm* broken = nullptr;
+            Application->CreateForm(broken);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "TBROKENFORM\\(3\\)");
+}
+
+TEST(ProgramDeathTest, ClosingTheMainFormEndsRunAndDestroysTheForms) {
+    EXPECT_EXIT(
+        {
+            TTestForm* form = nullptr;
+            Application->CreateForm(form);
+            QTimer::singleShot(50, [form] { form->Close(); });
+            Application->Run();
+            std::exit(form == nullptr && Application->ComponentCount() == 0 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(ProgramDeathTest, SessionEndSignalsEndTheLoopCleanly) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                TTestForm* form = nullptr;
+                Application->CreateForm(form);
+                QTimer::singleShot(50, [sig] { std::raise(sig); });
+                Application->Run();
+                std::exit(form == nullptr ? 0 : 3);
+            },
+            testing::ExitedWithCode(0), "")
+            << sig;
+    }
+}
+
+} // namespace

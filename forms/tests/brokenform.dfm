@@ -1,0 +1,4 @@
+object BrokenForm: TBrokenForm
+  Left = 10
+  Top 20
+end
