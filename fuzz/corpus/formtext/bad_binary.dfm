@@ -1,0 +1,3 @@
+object A: T
+  B = {0A0}
+end

@@ -1,0 +1,6 @@
+object A: T
+  object B: TB
+    C = <
+      item
+      end>
+  end

@@ -1,0 +1,3 @@
+object A: T
+  S = #55357'x'
+end

@@ -1,0 +1,6 @@
+object A: T
+  I = -9223372036854775808
+  H = $7FFFFFFFFFFFFFFF
+  F = 2.5E3
+  G = -0.125
+end
