@@ -138,7 +138,8 @@ public:
     void GradientFill(const TRect& r, TColor from, TColor to, bool vertical);
     TSize TextExtent(const std::string& text);
     void TextOut(int x, int y, const std::string& text);
-    // Text laid out (shaped, bidirectional) inside r, clipped to it.
+    // Text laid out (shaped, bidirectional) inside r, clipped to it, in Font and its colour; text
+    // never paints a background, whatever Brush is.
     void TextRect(const TRect& r, const std::string& text, TTextFlags flags);
     void DrawFocusRect(const TRect& r);
     void Draw(int x, int y, const TPicture& picture);
