@@ -34,3 +34,11 @@ asan:
 
 clean:
 	rm -rf build
+
+# Every libFuzzer target for FUZZ_SECONDS each, built with clang by the fuzz preset.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: $(STAMP)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/run-fuzzers $(FUZZ_SECONDS)
