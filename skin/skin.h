@@ -1,0 +1,15 @@
+// The skin component pack: frame panel, skinned button, skinned message dialog, styles.
+#pragma once
+
+#include "skin/styles.h"
+#include "skin/suibutton.h"
+#include "skin/suiform.h"
+#include "skin/suimessagedialog.h"
+
+namespace skin {
+
+// Makes the pack's classes creatable by name from a description, also where no published field
+// names them.
+void RegisterClasses();
+
+} // namespace skin

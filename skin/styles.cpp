@@ -1,0 +1,355 @@
+#include "skin/styles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+namespace skin {
+
+using forms::RGB;
+using forms::TCanvas;
+using forms::TColor;
+using forms::TRect;
+using forms::TSize;
+
+namespace {
+
+// Deep navy to blue, glossy; white glyphs; light steel-blue push buttons.
+const StyleData kDeepBlue = {
+    .name = "DeepBlue",
+    .borderColor = forms::clBlack,
+    .borderWidth = 1,
+    .color = 15263976,
+    .titleBarHeight = 24,
+    .titleGlossTop = RGB(74, 116, 196),
+    .titleGlossBottom = RGB(38, 74, 156),
+    .titleBodyTop = RGB(16, 44, 118),
+    .titleBodyBottom = RGB(30, 74, 162),
+    .titleHighlight = RGB(132, 170, 232),
+    .titleEdge = RGB(8, 22, 66),
+    .titleLeftTint = RGB(110, 170, 255),
+    .titleRightTint = RGB(4, 14, 52),
+    .captionShadow = RGB(6, 18, 58),
+    .titleButton = {{RGB(92, 132, 210), RGB(30, 64, 148)},
+                    {RGB(132, 178, 250), RGB(48, 100, 200)},
+                    {RGB(16, 38, 100), RGB(44, 84, 170)}},
+    .closeButton = {{RGB(92, 132, 210), RGB(30, 64, 148)},
+                    {RGB(244, 124, 98), RGB(184, 40, 24)},
+                    {RGB(120, 20, 10), RGB(176, 52, 34)}},
+    .titleButtonFrame = RGB(6, 20, 68),
+    .titleButtonHighlight = RGB(170, 200, 248),
+    .glyph = RGB(255, 255, 255),
+    .glyphShadow = RGB(8, 24, 72),
+    .button = {{RGB(255, 255, 255), RGB(200, 216, 244)},
+               {RGB(255, 255, 255), RGB(170, 200, 250)},
+               {RGB(160, 188, 236), RGB(214, 228, 252)}},
+    .buttonBorder = RGB(36, 66, 136),
+    .buttonBorderHot = RGB(20, 80, 200),
+    .buttonHighlight = RGB(255, 255, 255),
+    .buttonDisabledFace = RGB(226, 228, 232),
+    .buttonDisabledText = RGB(150, 154, 162),
+};
+
+// Graphite with an amber glow: dark warm-grey title bar, amber hover, cream push buttons.
+const StyleData kProtein = {
+    .name = "Protein",
+    .borderColor = RGB(44, 42, 40),
+    .borderWidth = 1,
+    .color = RGB(242, 239, 234),
+    .titleBarHeight = 24,
+    .titleGlossTop = RGB(118, 114, 110),
+    .titleGlossBottom = RGB(78, 75, 72),
+    .titleBodyTop = RGB(52, 50, 48),
+    .titleBodyBottom = RGB(68, 65, 62),
+    .titleHighlight = RGB(160, 156, 150),
+    .titleEdge = RGB(232, 136, 36),
+    .titleLeftTint = RGB(236, 150, 60),
+    .titleRightTint = RGB(20, 19, 18),
+    .captionShadow = RGB(24, 22, 20),
+    .titleButton = {{RGB(128, 124, 120), RGB(62, 60, 58)},
+                    {RGB(255, 200, 120), RGB(220, 120, 28)},
+                    {RGB(150, 70, 8), RGB(210, 120, 40)}},
+    .closeButton = {{RGB(128, 124, 120), RGB(62, 60, 58)},
+                    {RGB(246, 120, 96), RGB(190, 36, 24)},
+                    {RGB(122, 18, 10), RGB(180, 50, 32)}},
+    .titleButtonFrame = RGB(26, 24, 22),
+    .titleButtonHighlight = RGB(176, 172, 166),
+    .glyph = RGB(255, 255, 255),
+    .glyphShadow = RGB(30, 28, 26),
+    .button = {{RGB(255, 254, 250), RGB(222, 216, 206)},
+               {RGB(255, 248, 232), RGB(252, 206, 140)},
+               {RGB(236, 180, 104), RGB(252, 226, 186)}},
+    .buttonBorder = RGB(84, 80, 76),
+    .buttonBorderHot = RGB(196, 110, 20),
+    .buttonHighlight = RGB(255, 255, 255),
+    .buttonDisabledFace = RGB(232, 230, 226),
+    .buttonDisabledText = RGB(160, 156, 150),
+};
+
+// Glyphs as pixel masks, so they stay sharp at every size: '#' is a glyph pixel.
+using Mask = std::span<const std::string_view>;
+
+constexpr std::string_view kCloseMask[] = {
+    "##....##", "###..###", ".######.", "..####..", "..####..", ".######.", "###..###", "##....##",
+};
+constexpr std::string_view kMaxMask[] = {
+    "#########", "#########", "#.......#", "#.......#",
+    "#.......#", "#.......#", "#.......#", "#########",
+};
+constexpr std::string_view kRestoreMask[] = {
+    "..#######", "..#######", "..#.....#", "#######.#", "#######.#",
+    "#.....###", "#.....#..", "#.....#..", "#######..",
+};
+constexpr std::string_view kMinMask[] = {
+    "........", "........", "........", "........", "........", "........", "########", "########",
+};
+constexpr std::string_view kControlBoxMask[] = {
+    "....#....", "...###...", "..##.##..", ".##...##.", "##.....##",
+    ".##...##.", "..##.##..", "...###...", "....#....",
+};
+
+Mask GlyphOf(TsuiTitleBarButtonType type, bool restore) {
+    switch (type) {
+    case TsuiTitleBarButtonType::suiClose:
+        return kCloseMask;
+    case TsuiTitleBarButtonType::suiMax:
+        return restore ? Mask(kRestoreMask) : Mask(kMaxMask);
+    case TsuiTitleBarButtonType::suiMin:
+        return kMinMask;
+    case TsuiTitleBarButtonType::suiControlBox:
+        break;
+    }
+    return kControlBoxMask;
+}
+
+void Fill(TCanvas& canvas, const TRect& r, TColor c) {
+    if (r.Width() <= 0 || r.Height() <= 0) {
+        return;
+    }
+    canvas.Brush.Style = forms::TBrushStyle::bsSolid;
+    canvas.Brush.Color = c;
+    canvas.FillRect(r);
+}
+
+void Pixel(TCanvas& canvas, int x, int y, TColor c) {
+    Fill(canvas, {x, y, x + 1, y + 1}, c);
+}
+
+void DrawMask(TCanvas& canvas, Mask mask, int x, int y, TColor c) {
+    for (int row = 0; row < static_cast<int>(mask.size()); ++row) {
+        const std::string_view line = mask[static_cast<std::size_t>(row)];
+        int col = 0;
+        const int n = static_cast<int>(line.size());
+        while (col < n) {
+            if (line[static_cast<std::size_t>(col)] != '#') {
+                ++col;
+                continue;
+            }
+            int end = col;
+            while (end < n && line[static_cast<std::size_t>(end)] == '#') {
+                ++end;
+            }
+            Fill(canvas, {x + col, y + row, x + end, y + row + 1}, c);
+            col = end;
+        }
+    }
+}
+
+// A vertical gradient with a gloss break: the upper part brighter, a step down at the middle.
+void GlossFill(TCanvas& canvas, const TRect& r, TColor top, TColor bottom) {
+    if (r.Height() <= 0 || r.Width() <= 0) {
+        return;
+    }
+    const int mid = r.top + r.Height() / 2;
+    canvas.GradientFill({r.left, r.top, r.right, mid}, top, Mix(top, bottom, 0.35), true);
+    canvas.GradientFill({r.left, mid, r.right, r.bottom}, Mix(top, bottom, 0.62), bottom, true);
+}
+
+// A one-pixel frame with its corner pixels cut, which reads as a slightly rounded edge.
+void SoftFrame(TCanvas& canvas, const TRect& r, TColor c) {
+    Fill(canvas, {r.left + 1, r.top, r.right - 1, r.top + 1}, c);
+    Fill(canvas, {r.left + 1, r.bottom - 1, r.right - 1, r.bottom}, c);
+    Fill(canvas, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, c);
+    Fill(canvas, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, c);
+}
+
+// A title-bar column or block: light line on top, gloss, body, dark line at the bottom.
+void TitleBlock(TCanvas& canvas, const StyleData& s, const TRect& r, TColor tint, double t) {
+    const int h = r.Height();
+    if (h <= 0 || r.Width() <= 0) {
+        return;
+    }
+    auto c = [&](TColor base) { return t > 0 ? Mix(base, tint, t) : base; };
+    const int mid = r.top + h / 2;
+    Fill(canvas, {r.left, r.top, r.right, r.top + 1}, c(s.titleHighlight));
+    canvas.GradientFill({r.left, r.top + 1, r.right, mid}, c(s.titleGlossTop),
+                        c(s.titleGlossBottom), true);
+    canvas.GradientFill({r.left, mid, r.right, r.bottom - 1}, c(s.titleBodyTop),
+                        c(s.titleBodyBottom), true);
+    Fill(canvas, {r.left, r.bottom - 1, r.right, r.bottom}, s.titleEdge);
+}
+
+std::uint32_t Utf8Next(std::string_view s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned b0 = byte(i);
+    int extra = b0 < 0x80 ? 0 : b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : 3;
+    std::uint32_t cp = extra == 0   ? b0
+                       : extra == 1 ? (b0 & 0x1F)
+                       : extra == 2 ? (b0 & 0x0F)
+                                    : (b0 & 0x07);
+    ++i;
+    while (extra-- > 0 && i < s.size() && (byte(i) & 0xC0) == 0x80) {
+        cp = (cp << 6) | (byte(i) & 0x3F);
+        ++i;
+    }
+    return cp;
+}
+
+} // namespace
+
+const StyleData& StyleOf(TsuiUIStyle style) {
+    switch (style) {
+    case TsuiUIStyle::Protein:
+    case TsuiUIStyle::MacOS:
+        return kProtein;
+    case TsuiUIStyle::DeepBlue:
+    case TsuiUIStyle::BlueGlass:
+        break;
+    }
+    return kDeepBlue;
+}
+
+TColor Mix(TColor a, TColor b, double t) {
+    const std::uint32_t x = forms::ColorToRGB(a), y = forms::ColorToRGB(b);
+    const auto channel = [&](int shift) {
+        const double p = (x >> shift) & 0xFF, q = (y >> shift) & 0xFF;
+        return static_cast<int>(std::lround(p + (q - p) * std::clamp(t, 0.0, 1.0)));
+    };
+    return RGB(channel(16), channel(8), channel(0));
+}
+
+TSize TitleButtonSize(TsuiUIStyle, TsuiTitleBarButtonType type) {
+    if (type == TsuiTitleBarButtonType::suiControlBox) {
+        return {19, 19};
+    }
+    return {21, 19};
+}
+
+void DrawTitleButton(TCanvas& canvas, TsuiUIStyle style, TsuiTitleBarButtonType type,
+                     TsuiButtonState state, const TRect& r, bool restore, bool transparent) {
+    const StyleData& s = StyleOf(style);
+    const int k = static_cast<int>(state);
+    const StyleData::Face face =
+        type == TsuiTitleBarButtonType::suiClose ? s.closeButton[k] : s.titleButton[k];
+    canvas.SetAntialiasing(false);
+    const bool pressed = state == TsuiButtonState::MouseDown;
+    if (!transparent || state != TsuiButtonState::Normal) {
+        GlossFill(canvas, r.Inflated(-1, -1), face.top, face.bottom);
+        if (pressed) {
+            // Inset: a shadow along the top and left instead of the light line.
+            Fill(canvas, {r.left + 1, r.top + 1, r.right - 1, r.top + 2},
+                 Mix(face.top, s.titleButtonFrame, 0.6));
+            Fill(canvas, {r.left + 1, r.top + 2, r.left + 2, r.bottom - 1},
+                 Mix(face.top, s.titleButtonFrame, 0.4));
+        } else {
+            Fill(canvas, {r.left + 2, r.top + 1, r.right - 2, r.top + 2}, s.titleButtonHighlight);
+            Fill(canvas, {r.left + 1, r.top + 2, r.left + 2, r.bottom - 2},
+                 Mix(s.titleButtonHighlight, face.bottom, 0.5));
+        }
+        SoftFrame(canvas, r, s.titleButtonFrame);
+    }
+    const Mask mask = GlyphOf(type, restore && type == TsuiTitleBarButtonType::suiMax);
+    const int gw = static_cast<int>(mask.front().size()), gh = static_cast<int>(mask.size());
+    const int off = pressed ? 1 : 0;
+    const int gx = r.left + (r.Width() - gw) / 2 + off,
+              gy = r.top + (r.Height() - gh + 1) / 2 + off;
+    DrawMask(canvas, mask, gx + 1, gy + 1, s.glyphShadow);
+    DrawMask(canvas, mask, gx, gy, s.glyph);
+}
+
+void DrawTitleSection(TCanvas& canvas, TsuiUIStyle style, TsuiTitleBarAlign align, const TRect& r) {
+    const StyleData& s = StyleOf(style);
+    canvas.SetAntialiasing(false);
+    const int w = r.Width();
+    if (align == TsuiTitleBarAlign::suiClient || w <= 0) {
+        TitleBlock(canvas, s, r, forms::clBlack, 0);
+        return;
+    }
+    // The tint fades in from the outer end, so the sections join the client part seamlessly.
+    const bool left = align == TsuiTitleBarAlign::suiLeft;
+    const TColor tint = left ? s.titleLeftTint : s.titleRightTint;
+    const double strength = left ? 0.22 : 0.30;
+    for (int x = 0; x < w; ++x) {
+        const double fromOuter = left ? x : w - 1 - x;
+        const double f = 1.0 - fromOuter / kTitleSectionWidth;
+        const double t = f > 0 ? strength * f * f : 0;
+        TitleBlock(canvas, s, {r.left + x, r.top, r.left + x + 1, r.bottom}, tint, t);
+    }
+}
+
+void DrawButtonFace(TCanvas& canvas, TsuiUIStyle style, TsuiButtonState state, bool enabled,
+                    const TRect& r, TColor background, bool transparent) {
+    const StyleData& s = StyleOf(style);
+    canvas.SetAntialiasing(false);
+    if (!transparent) {
+        Fill(canvas, r, background);
+    }
+    if (r.Width() < 4 || r.Height() < 4) {
+        return;
+    }
+    const TRect inner = r.Inflated(-1, -1);
+    if (!enabled) {
+        Fill(canvas, inner, s.buttonDisabledFace);
+        SoftFrame(canvas, r, Mix(s.buttonBorder, s.buttonDisabledFace, 0.55));
+        return;
+    }
+    const int k = static_cast<int>(state);
+    GlossFill(canvas, inner, s.button[k].top, s.button[k].bottom);
+    if (state == TsuiButtonState::MouseDown) {
+        Fill(canvas, {inner.left + 1, inner.top, inner.right - 1, inner.top + 1},
+             Mix(s.button[k].top, s.buttonBorder, 0.45));
+    } else {
+        Fill(canvas, {inner.left + 1, inner.top, inner.right - 1, inner.top + 1},
+             s.buttonHighlight);
+        Fill(canvas, {inner.left + 1, inner.bottom - 1, inner.right - 1, inner.bottom},
+             Mix(s.button[k].bottom, s.buttonBorder, 0.25));
+    }
+    const TColor border = state == TsuiButtonState::Normal ? s.buttonBorder : s.buttonBorderHot;
+    SoftFrame(canvas, r, border);
+    // The cut corners take a mix of frame and background, which smooths the rounding.
+    const TColor corner = Mix(border, background, 0.6);
+    if (!transparent) {
+        Pixel(canvas, r.left, r.top, corner);
+        Pixel(canvas, r.right - 1, r.top, corner);
+        Pixel(canvas, r.left, r.bottom - 1, corner);
+        Pixel(canvas, r.right - 1, r.bottom - 1, corner);
+    }
+    Pixel(canvas, inner.left, inner.top, Mix(border, s.button[k].top, 0.5));
+    Pixel(canvas, inner.right - 1, inner.top, Mix(border, s.button[k].top, 0.5));
+    Pixel(canvas, inner.left, inner.bottom - 1, Mix(border, s.button[k].bottom, 0.5));
+    Pixel(canvas, inner.right - 1, inner.bottom - 1, Mix(border, s.button[k].bottom, 0.5));
+}
+
+bool IsRightToLeft(std::string_view utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::uint32_t cp = Utf8Next(utf8, i);
+        const bool digit = (cp >= 0x660 && cp <= 0x669) || (cp >= 0x6F0 && cp <= 0x6F9);
+        if (!digit && ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
+                       (cp >= 0xFE70 && cp <= 0xFEFF))) {
+            return true;
+        }
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F) ||
+            (cp >= 0x370 && cp <= 0x58F)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+forms::TTextFlags TextFlagsFor(std::string_view text, forms::TTextFlags flags) {
+    return IsRightToLeft(text) ? flags | forms::tfRtlReading : flags;
+}
+
+} // namespace skin
