@@ -133,7 +133,12 @@ std::string Escaped(std::string_view s) {
 
 [[noreturn]] void Mismatch(std::string_view input, const std::string& expected,
                            const std::string& got) {
-    std::fprintf(stderr, "input \"%s\"\n  expected: %s\n  got:      %s\n", Escaped(input).c_str(),
+    // Only the first 15 characters (at most 60 bytes) are read; the artifact has the rest.
+    std::string shown = Escaped(input.substr(0, 64)) + '"';
+    if (input.size() > 64) {
+        shown.append("... (").append(std::to_string(input.size())).append(" bytes)");
+    }
+    std::fprintf(stderr, "input \"%s\n  expected: %s\n  got:      %s\n", shown.c_str(),
                  Escaped(expected).c_str(), Escaped(got).c_str());
     std::abort();
 }
