@@ -57,6 +57,7 @@ public:
     virtual void SetText(const std::string& text) = 0;
     virtual std::string Text() const = 0;
     virtual void SetHint(const std::string& hint) = 0;
+    virtual void SetAccessibleName(const std::string& name) = 0; // empty: the system's own
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
     virtual void SetTabStop(bool v) = 0;
@@ -74,6 +75,8 @@ public:
     virtual TSize TextSize() const = 0;
     virtual void SetAlignment(TAlignment a) = 0;
     virtual void SetTransparent(bool t) = 0;
+    // The control the label names for assistive technology; null: none.
+    virtual void SetFocusControl(WidgetImpl* control) = 0;
 };
 
 class EditImpl : public virtual WidgetImpl {
@@ -86,6 +89,7 @@ public:
 class CustomImpl : public virtual WidgetImpl {
 public:
     virtual void SetCapture(bool on) = 0;
+    virtual void SetAccessibleRole(TAccessibleRole role) = 0;
 };
 
 struct WindowMenuItem {

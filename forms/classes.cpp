@@ -217,6 +217,13 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 
 TComponent::~TComponent() {
     destroying_ = true;
+    while (!free_notifies_.empty()) {
+        TComponent* c = free_notifies_.back();
+        free_notifies_.pop_back();
+        c->free_notifies_.erase(
+            std::find(c->free_notifies_.begin(), c->free_notifies_.end(), this));
+        c->Notification(this);
+    }
     // Newest first, so that what was built on an earlier component goes before it.
     while (!components_.empty()) {
         TComponent* c = components_.back();
@@ -227,6 +234,24 @@ TComponent::~TComponent() {
     if (owner_ != nullptr) {
         owner_->Remove(this);
     }
+}
+
+void TComponent::FreeNotification(TComponent* c) {
+    if (c == nullptr || c == this ||
+        std::find(free_notifies_.begin(), free_notifies_.end(), c) != free_notifies_.end()) {
+        return;
+    }
+    free_notifies_.push_back(c);
+    c->free_notifies_.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* c) {
+    auto it = std::find(free_notifies_.begin(), free_notifies_.end(), c);
+    if (it == free_notifies_.end()) {
+        return;
+    }
+    free_notifies_.erase(it);
+    c->free_notifies_.erase(std::find(c->free_notifies_.begin(), c->free_notifies_.end(), this));
 }
 
 void TComponent::Remove(TComponent* c) {

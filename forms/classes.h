@@ -87,9 +87,10 @@ template <class E> unsigned Flags(const formtext::Value& v) {
 } // namespace convert
 
 // One published property: a plain value, a sub-object (`Font` in `Font.Name`), a collection of
-// items (`< item ... end >`) or an event bound to a published method of the form.
+// items (`< item ... end >`), an event bound to a published method of the form, or a reference to
+// another component of the form, set by name once every component exists.
 struct PropertyInfo {
-    enum class Kind { Value, Object, Collection, Event };
+    enum class Kind { Value, Object, Collection, Event, Reference };
     std::string_view name;
     Kind kind = Kind::Value;
     std::function<void(TPersistent&, const formtext::Value&)> set; // Value
@@ -97,6 +98,8 @@ struct PropertyInfo {
     std::function<TCollection&(TPersistent&)> collection;          // Collection
     std::type_index eventType = typeid(void);                      // Event
     std::function<void(TPersistent&, const std::any&)> bind;       // Event: any holds eventType
+    const ClassInfo* referenceClass = nullptr;                     // Reference
+    std::function<bool(TPersistent&, TComponent*)> refer;          // Reference: false: wrong class
 };
 
 // A published field of a form: a component reference found by name after loading.
@@ -223,6 +226,23 @@ public:
         p.eventType = typeid(Fn);
         p.bind = [member](TPersistent& o, const std::any& fn) {
             static_cast<C&>(static_cast<T&>(o)).*member = std::any_cast<Fn>(fn);
+        };
+        info_.properties.push_back(std::move(p));
+        return *this;
+    }
+    template <class C, class F>
+    ClassBuilder& Reference(std::string_view name, void (C::*setter)(F*)) {
+        PropertyInfo p;
+        p.name = name;
+        p.kind = PropertyInfo::Kind::Reference;
+        p.referenceClass = &F::StaticClassInfo();
+        p.refer = [setter](TPersistent& o, TComponent* c) {
+            F* typed = dynamic_cast<F*>(c);
+            if (typed == nullptr) {
+                return false;
+            }
+            (static_cast<C&>(static_cast<T&>(o)).*setter)(typed);
+            return true;
         };
         info_.properties.push_back(std::move(p));
         return *this;
@@ -359,8 +379,15 @@ public:
     virtual void Loaded() {}
     bool Loading() const { return loading_; }
 
+    // How a component keeps a pointer to one it does not own: each of the two is told through
+    // Notification when the other is destroyed.
+    void FreeNotification(TComponent* c);
+    void RemoveFreeNotification(TComponent* c);
+
 protected:
     virtual void AfterConstruction() {}
+    // `c`, linked to this one by FreeNotification, is being destroyed.
+    virtual void Notification(TComponent* /*c*/) {}
 
 private:
     friend class Reader;
@@ -370,6 +397,7 @@ private:
     std::string name_;
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
+    std::vector<TComponent*> free_notifies_;
     bool loading_ = false;
     bool destroying_ = false;
 };

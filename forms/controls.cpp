@@ -198,6 +198,13 @@ void TControl::SetHint(const std::string& hint) {
     }
 }
 
+void TControl::SetAccessibleName(const std::string& name) {
+    accessible_name_ = name;
+    if (impl_) {
+        impl_->SetAccessibleName(name);
+    }
+}
+
 void TControl::SetText(const std::string& text) {
     if (text == text_) {
         return;
@@ -367,6 +374,13 @@ void TCustomControl::PaintOn(TCanvas& canvas) {
         ~Reset() { c = nullptr; }
     } reset{canvas_};
     Paint();
+}
+
+void TCustomControl::SetAccessibleRole(TAccessibleRole role) {
+    accessible_role_ = role;
+    if (auto* impl = dynamic_cast<backend::CustomImpl*>(Impl())) {
+        impl->SetAccessibleRole(role);
+    }
 }
 
 void TCustomControl::MouseEnter() {

@@ -71,6 +71,10 @@ public:
     void SetCursor(TCursor cursor);
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint);
+    // The name a screen reader announces. Empty: the window system's own (an owner-drawn
+    // control's text, the caption of the label whose FocusControl an edit is).
+    const std::string& AccessibleName() const { return accessible_name_; }
+    void SetAccessibleName(const std::string& name);
 
     // The text of the control: a label's or button's caption, an edit's text, a form's title.
     virtual std::string GetText() const { return text_; }
@@ -123,6 +127,7 @@ private:
     bool parent_font_ = true;
     TCursor cursor_ = TCursor::crDefault;
     std::string hint_;
+    std::string accessible_name_;
     std::unique_ptr<backend::WidgetImpl> impl_;
 };
 
@@ -169,12 +174,17 @@ private:
     bool tab_stop_ = false;
 };
 
+// What an owner-drawn control is to a screen reader, which cannot tell from its pixels.
+enum class TAccessibleRole { arClient, arPane, arPushButton, arStaticText, arGraphic };
+
 // An owner-drawn control: it paints itself on its canvas and reads the mouse and keyboard.
 class TCustomControl : public TWinControl {
     FORMS_CLASS(TCustomControl)
 public:
     explicit TCustomControl(TComponent* owner);
     ~TCustomControl() override;
+    TAccessibleRole AccessibleRole() const { return accessible_role_; }
+    void SetAccessibleRole(TAccessibleRole role);
     bool MouseInside() const { return mouse_inside_; }
     // While captured, the control keeps receiving mouse moves and the release outside itself.
     bool MouseCaptured() const { return captured_; }
@@ -191,6 +201,7 @@ protected:
 private:
     void PaintOn(TCanvas& canvas);
     TCanvas* canvas_ = nullptr;
+    TAccessibleRole accessible_role_ = TAccessibleRole::arClient;
     bool mouse_inside_ = false;
     bool captured_ = false;
 };

@@ -51,6 +51,17 @@ public:
                 }
             }
         }
+        // References may name components described further down: set them once all exist.
+        for (const Pending& r : references_) {
+            TComponent* target = form_.FindComponent(r.name);
+            if (target == nullptr) {
+                Fail(r.line, r.what + ": no component named '" + r.name + "'");
+            }
+            if (!r.info->refer(*r.object, target)) {
+                Fail(r.line, r.what + ": " + r.name + " (" + std::string(target->ClassName()) +
+                                 ") is not a " + std::string(r.info->referenceClass->name));
+            }
+        }
         const std::vector<TComponent*> created = loading_;
         for (TComponent* c : created) {
             c->loading_ = false;
@@ -225,14 +236,30 @@ private:
             info.bind(object, method->make(form_));
             return;
         }
+        case PropertyInfo::Kind::Reference:
+            if (value.kind != K::Identifier) {
+                Fail(line, what + ": expected a component name, found " +
+                               std::string(formtext::KindName(value.kind)));
+            }
+            references_.push_back({&object, &info, value.text, line, what});
+            return;
         }
     }
+
+    struct Pending {
+        TPersistent* object;
+        const PropertyInfo* info;
+        std::string name;
+        int line;
+        std::string what;
+    };
 
     TForm& form_;
     const ClassInfo& info_;
     std::string source_;
     std::vector<TComponent*> loading_;
     std::vector<std::string_view> assigned_;
+    std::vector<Pending> references_;
 };
 
 void TForm::LoadFromText(const ClassInfo& info, std::string_view text, std::string_view source) {

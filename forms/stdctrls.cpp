@@ -10,6 +10,7 @@ const ClassInfo& TLabel::StaticClassInfo() {
                                       .Property("AutoSize", &TLabel::SetAutoSize)
                                       .Property("Transparent", &TLabel::SetTransparent)
                                       .Property("Alignment", &TLabel::SetAlignment)
+                                      .Reference("FocusControl", &TLabel::SetFocusControl)
                                       .Build();
     return info;
 }
@@ -36,6 +37,28 @@ void TLabel::SetTransparent(bool v) {
 void TLabel::SetAlignment(TAlignment a) {
     alignment_ = a;
     LabelImpl().SetAlignment(a);
+}
+
+void TLabel::SetFocusControl(TWinControl* control) {
+    if (control == focus_control_) {
+        return;
+    }
+    if (focus_control_ != nullptr) {
+        RemoveFreeNotification(focus_control_);
+    }
+    focus_control_ = control;
+    if (control != nullptr) {
+        FreeNotification(control);
+    }
+    LabelImpl().SetFocusControl(control != nullptr ? control->Impl() : nullptr);
+}
+
+void TLabel::Notification(TComponent* c) {
+    TControl::Notification(c);
+    if (c == focus_control_) {
+        focus_control_ = nullptr;
+        LabelImpl().SetFocusControl(nullptr);
+    }
 }
 
 void TLabel::Loaded() {

@@ -22,11 +22,16 @@ public:
     void SetTransparent(bool v);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a);
+    // The control this label names: a screen reader announces the caption as that control's
+    // name. The control should stand beside the label (the same parent).
+    TWinControl* FocusControl() const { return focus_control_; }
+    void SetFocusControl(TWinControl* control);
     void Loaded() override;
 
 protected:
     void TextChanged() override;
     void FontChanged() override;
+    void Notification(TComponent* c) override;
 
 private:
     backend::LabelImpl& LabelImpl() const;
@@ -34,6 +39,7 @@ private:
     bool auto_size_ = true;
     bool transparent_ = false;
     TAlignment alignment_ = TAlignment::taLeftJustify;
+    TWinControl* focus_control_ = nullptr;
 };
 
 class TEdit : public TWinControl {

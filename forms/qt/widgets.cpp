@@ -3,6 +3,8 @@
 #include "forms/qt/canvas.h"
 #include "forms/qt/convert.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -20,6 +22,7 @@ namespace forms::qt {
 
 namespace {
 const char* const kControlProperty = "formsControl";
+const char* const kRoleProperty = "formsAccessibleRole"; // set on owner-drawn widgets only
 
 Qt::CursorShape ToShape(TCursor c) {
     switch (c) {
@@ -217,6 +220,9 @@ public:
     void SetText(const std::string&) override {}
     std::string Text() const override { return {}; }
     void SetHint(const std::string& hint) override { widget_->setToolTip(ToQString(hint)); }
+    void SetAccessibleName(const std::string& name) override {
+        widget_->setAccessibleName(ToQString(name));
+    }
     void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
     bool Focused() const override { return widget_->hasFocus(); }
     void SetTabStop(bool v) override { widget_->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus); }
@@ -307,6 +313,10 @@ public:
         widget_->setAlignment(Qt::AlignAbsolute | h | Qt::AlignTop);
     }
     void SetTransparent(bool) override {} // a label always shows its parent's background
+    // Qt's buddy is what its accessibility reads: the edit's name and the label-for relation.
+    void SetFocusControl(backend::WidgetImpl* control) override {
+        widget_->setBuddy(WidgetOf(control));
+    }
 };
 
 // ---- edit
@@ -417,6 +427,43 @@ private:
 
 // ---- owner-drawn control
 
+// What assistive technology reads of an owner-drawn control: the role it was given and, unless
+// it has an accessible name, its text.
+class AccessibleCustom final : public QAccessibleWidget {
+public:
+    explicit AccessibleCustom(QWidget* w) : QAccessibleWidget(w) {}
+    QAccessible::Role role() const override {
+        switch (static_cast<TAccessibleRole>(widget()->property(kRoleProperty).toInt())) {
+        case TAccessibleRole::arPane:
+            return QAccessible::Pane;
+        case TAccessibleRole::arPushButton:
+            return QAccessible::Button;
+        case TAccessibleRole::arStaticText:
+            return QAccessible::StaticText;
+        case TAccessibleRole::arGraphic:
+            return QAccessible::Graphic;
+        case TAccessibleRole::arClient:
+            break;
+        }
+        return QAccessible::Client;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            const TControl* c = ControlOf(widget());
+            return c != nullptr ? ToQString(c->GetText()) : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (w == nullptr || !w->property(kRoleProperty).isValid()) {
+        return nullptr;
+    }
+    return new AccessibleCustom(w);
+}
+
 class CustomWidget final : public MouseForwarding<QWidget> {
 public:
     TCustomControl* custom = nullptr;
@@ -466,6 +513,18 @@ public:
         widget_->setFocusPolicy(Qt::NoFocus);
         widget_->setMouseTracking(true);
         widget_->setAttribute(Qt::WA_Hover);
+        SetAccessibleRole(TAccessibleRole::arClient);
+        QAccessible::installFactory(AccessibleFactory); // once: Qt ignores a second install
+    }
+    void SetText(const std::string&) override {
+        // The name is the text: screen readers re-read it on this event.
+        if (QAccessible::isActive() && widget_->accessibleName().isEmpty()) {
+            QAccessibleEvent e(widget_.data(), QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&e);
+        }
+    }
+    void SetAccessibleRole(TAccessibleRole role) override {
+        widget_->setProperty(kRoleProperty, static_cast<int>(role));
     }
     void SetCapture(bool on) override {
         if (on) {

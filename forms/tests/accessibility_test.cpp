@@ -1,0 +1,148 @@
+// What a screen reader is told about controls, read back through Qt's accessibility interface:
+// a label naming its FocusControl, accessible names, and the roles of owner-drawn controls.
+#include "forms/application.h"
+#include "forms/qt/testing.h"
+#include "testform.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+using namespace forms;
+
+namespace {
+
+QAccessibleInterface* Accessible(const TControl& c) {
+    return QAccessible::queryAccessibleInterface(qt::WidgetOf(c));
+}
+
+std::string Name(const TControl& c) {
+    QAccessibleInterface* a = Accessible(c);
+    return a != nullptr ? a->text(QAccessible::Name).toStdString() : "<no interface>";
+}
+
+const std::string kHead = "object TestForm: TTestForm\n";
+
+std::string Description(const std::string& labelProperties) {
+    return kHead + "  object Label1: TLabel\n    Caption = 'شناسه'\n" + labelProperties +
+           "  end\n  object Edit1: TEdit\n  end\n  object Edit2: TEdit\n  end\nend\n";
+}
+
+class LabelledEdit : public testing::Test {
+protected:
+    void SetUp() override {
+        form.reset(TComponent::Create<TTestForm>(nullptr));
+        form->LoadFromText(TTestForm::StaticClassInfo(), Description("    FocusControl = Edit1\n"),
+                           "TTESTFORM");
+    }
+    std::unique_ptr<TTestForm> form;
+};
+
+TEST_F(LabelledEdit, TheLabelsCaptionNamesTheEditAndFollowsIt) {
+    ASSERT_EQ(form->Label1->FocusControl(), form->Edit1);
+    QAccessibleInterface* edit = Accessible(*form->Edit1);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->role(), QAccessible::EditableText);
+    EXPECT_EQ(Name(*form->Edit1), "شناسه");
+    EXPECT_EQ(Name(*form->Edit2), ""); // nothing names it
+
+    // Screen readers also follow the labelled-by relation from the field to its label.
+    const auto labels = edit->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first, Accessible(*form->Label1));
+    EXPECT_EQ(Accessible(*form->Label1)->role(), QAccessible::StaticText);
+
+    form->Label1->SetCaption("شماره");
+    EXPECT_EQ(Name(*form->Edit1), "شماره");
+
+    form->Edit1->SetAccessibleName("identifier");
+    EXPECT_EQ(Name(*form->Edit1), "identifier");
+    form->Edit1->SetAccessibleName("");
+    EXPECT_EQ(Name(*form->Edit1), "شماره");
+
+    form->Label1->SetFocusControl(form->Edit2);
+    EXPECT_EQ(Name(*form->Edit1), "");
+    EXPECT_EQ(Name(*form->Edit2), "شماره");
+}
+
+// The label keeps a pointer to a control it does not own: whichever goes first, nothing dangles
+// (LeakSanitizer and AddressSanitizer watch the other order).
+TEST_F(LabelledEdit, DestroyingTheEditClearsTheLabelsReference) {
+    delete form->Edit1;
+    form->Edit1 = nullptr;
+    EXPECT_EQ(form->Label1->FocusControl(), nullptr);
+    form->Label1->SetFocusControl(form->Edit2); // would let go of the destroyed edit first
+    EXPECT_EQ(Name(*form->Edit2), "شناسه");
+}
+
+TEST_F(LabelledEdit, DestroyingTheLabelFirstLeavesTheEditUnnamed) {
+    delete form->Label1;
+    form->Label1 = nullptr;
+    EXPECT_EQ(Name(*form->Edit1), "");
+    form.reset(); // the edit goes last, with no label to tell
+}
+
+struct BadReference {
+    const char* what;
+    std::string property;
+    std::string fragment;
+};
+
+void PrintTo(const BadReference& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class FocusControlErrors : public testing::TestWithParam<BadReference> {};
+
+TEST_P(FocusControlErrors, NameTheLineAndTheName) {
+    const BadReference& c = GetParam();
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
+    try {
+        form->LoadFromText(TTestForm::StaticClassInfo(), Description("    " + c.property + "\n"),
+                           "TTESTFORM");
+        FAIL() << "no error";
+    } catch (const formtext::Error& e) {
+        EXPECT_EQ(e.line(), 4) << e.what();
+        EXPECT_NE(std::string(e.what()).find("FocusControl"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FocusControlErrors,
+    testing::Values(BadReference{"no such component", "FocusControl = Edit9", "'Edit9'"},
+                    BadReference{"a control that takes no focus", "FocusControl = Label1",
+                                 "Label1 (TLabel) is not a TWinControl"},
+                    BadReference{"a string, not a name", "FocusControl = 'Edit1'", "a string"}));
+
+class OwnerDrawn : public testing::Test {
+protected:
+    void SetUp() override {
+        form.reset(TComponent::Create<TForm>(nullptr));
+        control = TComponent::Create<TCustomControl>(form.get());
+        control->SetParent(form.get());
+    }
+    std::unique_ptr<TForm> form;
+    TCustomControl* control = nullptr;
+};
+
+TEST_F(OwnerDrawn, IsNamedByItsTextUnlessGivenAName) {
+    control->SetText("رقم");
+    EXPECT_EQ(Name(*control), "رقم");
+    control->SetText("07");
+    EXPECT_EQ(Name(*control), "07");
+    control->SetAccessibleName("result");
+    EXPECT_EQ(Name(*control), "result");
+}
+
+TEST_F(OwnerDrawn, AnnouncesTheRoleItWasGivenEvenAfterItWasFirstRead) {
+    EXPECT_EQ(Accessible(*control)->role(), QAccessible::Client);
+    control->SetAccessibleRole(TAccessibleRole::arPushButton);
+    EXPECT_EQ(Accessible(*control)->role(), QAccessible::Button);
+    control->SetAccessibleRole(TAccessibleRole::arStaticText);
+    EXPECT_EQ(Accessible(*control)->role(), QAccessible::StaticText);
+}
+
+} // namespace
