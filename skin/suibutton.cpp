@@ -31,6 +31,7 @@ const forms::ClassInfo& TsuiButton::StaticClassInfo() {
 
 TsuiButton::TsuiButton(forms::TComponent* owner) : TCustomControl(owner) {
     SetTabStop(true);
+    SetAccessibleRole(forms::TAccessibleRole::arPushButton); // a screen reader cannot tell
     SetBounds(0, 0, 75, 25);
 }
 

@@ -26,7 +26,9 @@ constexpr int kMinimumWidth = 220;
 // The text of the message, centred line by line.
 class MessageText : public forms::TCustomControl {
 public:
-    explicit MessageText(forms::TComponent* owner) : TCustomControl(owner) {}
+    explicit MessageText(forms::TComponent* owner) : TCustomControl(owner) {
+        SetAccessibleRole(forms::TAccessibleRole::arStaticText); // read out as text, its name
+    }
 
 protected:
     void Paint() override {
