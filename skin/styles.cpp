@@ -331,21 +331,21 @@ void DrawButtonFace(TCanvas& canvas, TsuiUIStyle style, TsuiButtonState state, b
     Pixel(canvas, inner.right - 1, inner.bottom - 1, Mix(border, s.button[k].bottom, 0.5));
 }
 
-bool IsRightToLeft(std::string_view utf8) {
+TextDirection DirectionOf(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::uint32_t cp = Utf8Next(utf8, i);
         const bool digit = (cp >= 0x660 && cp <= 0x669) || (cp >= 0x6F0 && cp <= 0x6F9);
         if (!digit && ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
                        (cp >= 0xFE70 && cp <= 0xFEFF))) {
-            return true;
+            return TextDirection::RightToLeft;
         }
         if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F) ||
             (cp >= 0x370 && cp <= 0x58F)) {
-            return false;
+            return TextDirection::LeftToRight;
         }
     }
-    return false;
+    return TextDirection::Neutral;
 }
 
 forms::TTextFlags TextFlagsFor(std::string_view text, forms::TTextFlags flags) {

@@ -234,8 +234,12 @@ void TsuiMessageDialog::SetButtonModalResult(int n, forms::TModalResult r) {
 
 forms::TModalResult TsuiMessageDialog::ShowModal() {
     const StyleData& style = StyleOf(style_);
-    const bool rtl =
-        IsRightToLeft(text_) || IsRightToLeft(caption_) || IsRightToLeft(button_captions_[0]);
+    // The text decides which side the icon and the first button go; text without letters (a
+    // number) follows the caption and the button.
+    const TextDirection direction = DirectionOf(text_);
+    const bool rtl = direction == TextDirection::RightToLeft ||
+                     (direction == TextDirection::Neutral &&
+                      (IsRightToLeft(caption_) || IsRightToLeft(button_captions_[0])));
 
     // Measure first: the window is as large as its text, caption and buttons need.
     forms::TBitmap probe(1, 1);

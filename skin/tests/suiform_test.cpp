@@ -1,0 +1,469 @@
+// The skin frame panel on a window laid out like the main window: framing and sizes, painting,
+// moving and resizing, maximising, the title-bar buttons and the window menu.
+#include "skintestform.h"
+
+#include <QMenu>
+#include <QTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace forms;
+using namespace skin;
+using namespace skintest;
+
+namespace {
+
+class FramedWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        form.reset(TComponent::Create<TSkinTestForm>(nullptr));
+        form->LoadFromResource(TSkinTestForm::StaticClassInfo());
+        panel = form->suiForm1;
+    }
+    void TearDown() override { form.reset(); }
+
+    void Show() {
+        form->Show();
+        qt::Pump();
+    }
+    TRect ButtonRect(TsuiTitleBarButtonType type) const {
+        return panel->ButtonRect(ButtonIndex(*panel, type));
+    }
+    void ClickButton(TsuiTitleBarButtonType type) {
+        Click(*panel, Centre(ButtonRect(type)));
+        qt::Pump();
+    }
+    TPoint Screen(TPoint panelPoint) const { return panel->ClientToScreen(panelPoint); }
+
+    std::unique_ptr<TSkinTestForm> form;
+    TsuiForm* panel = nullptr;
+};
+
+TEST_F(FramedWindow, TakesEverySettingOfTheDescription) {
+    EXPECT_EQ(panel->UIStyle(), TsuiUIStyle::DeepBlue);
+    EXPECT_FALSE(panel->TitleBarCustom());
+    EXPECT_FALSE(panel->UIStyleAutoUpdateSub());
+    EXPECT_EQ(panel->BorderColor(), clBlack);
+    EXPECT_EQ(panel->BorderWidth(), 1);
+    EXPECT_EQ(panel->Color(), 15263976);
+    EXPECT_EQ(panel->Caption(), "رقم کنترلي شناسه واريز کننده");
+    EXPECT_EQ(panel->Font().Name(), "Tahoma");
+    EXPECT_EQ(panel->Font().Height(), -11);
+    EXPECT_EQ(panel->Font().Color(), clWhite);
+    EXPECT_EQ(panel->Font().Style(), fsBold);
+    EXPECT_FALSE(panel->TitleBarDrawAppIcon());
+    EXPECT_EQ(panel->RoundCorner(), 0);
+    EXPECT_EQ(panel->MenuBarColor(), 15263976);
+    EXPECT_EQ(panel->MenuBarHeight(), 22);
+
+    const TsuiTitleBarButtonType order[] = {
+        TsuiTitleBarButtonType::suiControlBox, TsuiTitleBarButtonType::suiClose,
+        TsuiTitleBarButtonType::suiMax, TsuiTitleBarButtonType::suiMin};
+    ASSERT_EQ(panel->TitleBarButtons().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const TsuiTitleBarButton& b = panel->TitleBarButtons()[i];
+        EXPECT_EQ(b.ButtonType(), order[i]);
+        EXPECT_EQ(b.UIStyle(), TsuiUIStyle::DeepBlue);
+        EXPECT_FALSE(b.Transparent());
+        EXPECT_EQ(b.Top(), 2);
+        EXPECT_TRUE(b.Visible());
+    }
+    ASSERT_EQ(panel->TitleBarSections().Count(), 3);
+    const TsuiTitleBarSection& client = panel->TitleBarSections()[2];
+    EXPECT_EQ(client.Align(), TsuiTitleBarAlign::suiClient);
+    EXPECT_EQ(client.Width(), 10);
+    EXPECT_FALSE(client.AutoSize());
+    EXPECT_TRUE(client.Stretch());
+    EXPECT_EQ(panel->TitleBarSections()[1].Align(), TsuiTitleBarAlign::suiRight);
+    EXPECT_EQ(panel->TitleBarSections()[1].Width(), 97);
+}
+
+TEST_F(FramedWindow, ReplacesTheSystemFrameAndSizesTheWindowFromThePanel) {
+    EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsNone);
+    EXPECT_TRUE(WidgetOf(*form)->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form->Width(), 338);
+    EXPECT_EQ(form->Height(), 208);
+    EXPECT_EQ(form->Constraints().MinWidth, 125);
+    EXPECT_EQ(form->Constraints().MinHeight, 50);
+    EXPECT_EQ(WidgetOf(*form)->minimumSize(), QSize(125, 50));
+    EXPECT_EQ(panel->BoundsRect(), TRect::FromSize(1, 0, 336, 207));
+    EXPECT_EQ(form->Caption(), "رقم کنترلي شناسه واريز کننده");
+    EXPECT_EQ(WidgetOf(*form)->windowTitle().toStdString(), form->Caption());
+
+    panel->SetCaption("Check number");
+    EXPECT_EQ(form->Caption(), "Check number");
+}
+
+TEST(PanelGeometry, TheWindowIsThePanelPlusTheBorderAtTheSidesAndTheBottom) {
+    struct Case {
+        int border, width, height;
+        TSize window;
+    };
+    for (const Case& c : {Case{1, 336, 207, {338, 208}}, Case{3, 300, 200, {306, 203}},
+                          Case{0, 200, 100, {200, 100}}, Case{1, 60, 20, {125, 50}}}) {
+        std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
+        auto* panel = TComponent::Create<TsuiForm>(form.get());
+        panel->SetParent(form.get());
+        panel->SetBorderWidth(c.border);
+        panel->SetBounds(0, 0, c.width, c.height);
+        EXPECT_EQ(TSize(form->Width(), form->Height()), c.window) << c.width << "x" << c.height;
+        // Where the window is held larger, the panel fills it.
+        EXPECT_EQ(panel->BoundsRect(),
+                  TRect::FromSize(c.border, 0, c.window.cx - 2 * c.border, c.window.cy - c.border))
+            << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(FramedWindow, TheWindowCannotBeMadeSmallerThanTheMinimum) {
+    form->SetBounds(form->Left(), form->Top(), 40, 10);
+    EXPECT_EQ(form->Width(), 125);
+    EXPECT_EQ(form->Height(), 50);
+    EXPECT_EQ(panel->Width(), 123);
+    EXPECT_EQ(panel->Height(), 49);
+}
+
+TEST_F(FramedWindow, PaintsTheBorderTheBackgroundAndTheTitleBar) {
+    Show();
+    const auto image = form->Render();
+    ASSERT_EQ(image->Width(), 338);
+    for (TPoint p : {TPoint{0, 100}, TPoint{337, 100}, TPoint{170, 207}, TPoint{0, 5}}) {
+        EXPECT_EQ(image->Pixel(p.x, p.y), 0x000000u) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(image->Pixel(20, 190), 0xE8E8E8u);
+    EXPECT_EQ(image->Pixel(330, 100), 0xE8E8E8u);
+    // A blue title bar across the top, between the buttons.
+    const Rgb bar = Split(image->Pixel(230, 21));
+    EXPECT_GT(bar.b, bar.r + 60);
+    // The caption is white on it.
+    bool white = false;
+    const TRect caption = panel->CaptionRect();
+    for (int x = caption.left; x < caption.right && !white; ++x) {
+        for (int y = 4; y < 20 && !white; ++y) {
+            white = image->Pixel(x + 1, y) == 0xFFFFFFu;
+        }
+    }
+    EXPECT_TRUE(white);
+}
+
+TEST_F(FramedWindow, PlacesTheControlBoxLeftAndCloseMaximiseMinimiseRight) {
+    const TRect box = ButtonRect(TsuiTitleBarButtonType::suiControlBox);
+    const TRect close = ButtonRect(TsuiTitleBarButtonType::suiClose);
+    const TRect max = ButtonRect(TsuiTitleBarButtonType::suiMax);
+    const TRect min = ButtonRect(TsuiTitleBarButtonType::suiMin);
+    EXPECT_LT(box.left, 8);
+    EXPECT_GT(close.right, panel->Width() - 8);
+    EXPECT_LT(max.right, close.left + 1);
+    EXPECT_LT(min.right, max.left + 1);
+    for (const TRect& r : {box, close, max, min}) {
+        EXPECT_EQ(r.top, 2);
+        EXPECT_LE(r.bottom, panel->TitleBarHeight());
+    }
+    const TRect caption = panel->CaptionRect();
+    EXPECT_GE(caption.left, box.right);
+    EXPECT_LE(caption.right, min.left);
+}
+
+TEST_F(FramedWindow, DraggingTheTitleBarMovesTheWindow) {
+    Show();
+    const TRect start = form->BoundsRect();
+    const TPoint grip = Screen({150, 10});
+    Press(*panel, {150, 10});
+    DragToScreen(*panel, {grip.x + 1, grip.y + 1}); // a twitch is not a drag
+    qt::Pump();
+    EXPECT_EQ(form->BoundsRect(), start);
+    DragToScreen(*panel, {grip.x + 40, grip.y + 30});
+    qt::Pump();
+    DragToScreen(*panel, {grip.x + 60, grip.y + 25});
+    qt::Pump();
+    EXPECT_EQ(form->BoundsRect(), TRect::FromSize(start.left + 60, start.top + 25, 338, 208));
+    Release(*panel, {150, 10});
+    Hover(*panel, {100, 10});
+    qt::Pump();
+    EXPECT_EQ(form->Left(), start.left + 60);
+}
+
+TEST_F(FramedWindow, DraggingAnEdgeOrCornerResizesTheWindow) {
+    struct Case {
+        const char* what;
+        TPoint at; // in the panel, from its size
+        TPoint by;
+        TRect change; // added to left, top, right, bottom
+        TCursor cursor;
+    };
+    const int w = 336, h = 207;
+    const Case cases[] = {
+        {"right", {w - 2, 100}, {30, 0}, {0, 0, 30, 0}, TCursor::crSizeWE},
+        {"bottom", {100, h - 2}, {0, 20}, {0, 0, 0, 20}, TCursor::crSizeNS},
+        {"left", {1, 100}, {-20, 0}, {-20, 0, 0, 0}, TCursor::crSizeWE},
+        {"top", {150, 1}, {0, -15}, {0, -15, 0, 0}, TCursor::crSizeNS},
+        {"bottom right", {w - 2, h - 2}, {10, 12}, {0, 0, 10, 12}, TCursor::crSizeNWSE},
+        {"bottom left", {2, h - 2}, {-10, 12}, {-10, 0, 0, 12}, TCursor::crSizeNESW},
+        // Past the minimum, the opposite edge stays where it is.
+        {"left past the minimum", {1, 100}, {400, 0}, {338 - 125, 0, 0, 0}, TCursor::crSizeWE},
+        {"bottom past the minimum",
+         {100, h - 2},
+         {0, -400},
+         {0, 0, 0, 50 - 208},
+         TCursor::crSizeNS},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Show();
+        const TRect start = form->BoundsRect();
+        Hover(*panel, c.at);
+        EXPECT_EQ(panel->Cursor(), c.cursor) << c.what;
+        const TPoint grip = Screen(c.at);
+        Press(*panel, c.at);
+        DragToScreen(*panel, {grip.x + c.by.x / 2, grip.y + c.by.y / 2});
+        qt::Pump();
+        DragToScreen(*panel, {grip.x + c.by.x, grip.y + c.by.y});
+        qt::Pump();
+        Release(*panel, panel->ScreenToClient({grip.x + c.by.x, grip.y + c.by.y}));
+        const TRect expected = {start.left + c.change.left, start.top + c.change.top,
+                                start.right + c.change.right, start.bottom + c.change.bottom};
+        EXPECT_EQ(form->BoundsRect(), expected) << c.what;
+        // The panel keeps filling the window inside the border.
+        EXPECT_EQ(panel->Width(), form->Width() - 2) << c.what;
+        EXPECT_EQ(panel->Height(), form->Height() - 1) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(FramedWindow, MaximisesToTheWorkAreaAndRestores) {
+    Show();
+    const TRect normal = form->BoundsRect();
+    ClickButton(TsuiTitleBarButtonType::suiMax);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    const TRect area = TScreen::WorkArea();
+    EXPECT_EQ(form->BoundsRect(), area);
+    EXPECT_EQ(panel->BoundsRect(), TRect::FromSize(1, 0, area.Width() - 2, area.Height() - 1));
+    // The controls keep their places from the panel's top-left corner; the buttons follow the
+    // right end.
+    EXPECT_EQ(form->Edit1->BoundsRect(), TRect::FromSize(64, 64, 121, 24));
+    EXPECT_EQ(form->suiButton1->BoundsRect(), TRect::FromSize(120, 128, 80, 27));
+    EXPECT_GT(ButtonRect(TsuiTitleBarButtonType::suiClose).right, panel->Width() - 8);
+
+    // Maximised, the window neither moves nor resizes.
+    EXPECT_EQ(panel->EdgesAt({panel->Width() - 1, 100}), 0u);
+    const TPoint grip = Screen({150, 10});
+    Press(*panel, {150, 10});
+    DragToScreen(*panel, {grip.x + 50, grip.y + 50});
+    Release(*panel, {200, 60});
+    qt::Pump();
+    EXPECT_EQ(form->BoundsRect(), area);
+
+    ClickButton(TsuiTitleBarButtonType::suiMax);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), normal);
+    EXPECT_EQ(panel->BoundsRect(), TRect::FromSize(1, 0, 336, 207));
+}
+
+TEST_F(FramedWindow, MaximiseShowsTheRestoreLookWhileMaximised) {
+    Show();
+    const TRect r = ButtonRect(TsuiTitleBarButtonType::suiMax);
+    const auto before = panel->Render();
+    ClickButton(TsuiTitleBarButtonType::suiMax);
+    Hover(*panel, {150, 100}); // off the button, so it is drawn in its normal state
+    qt::Pump();
+    const TRect after = ButtonRect(TsuiTitleBarButtonType::suiMax);
+    const auto image = panel->Render();
+    int differing = 0;
+    for (int y = 0; y < r.Height(); ++y) {
+        for (int x = 0; x < r.Width(); ++x) {
+            differing +=
+                before->Pixel(r.left + x, r.top + y) != image->Pixel(after.left + x, after.top + y);
+        }
+    }
+    EXPECT_GT(differing, 10);
+}
+
+TEST_F(FramedWindow, DoubleClickOnTheTitleBarMaximisesAndRestores) {
+    Show();
+    const TRect normal = form->BoundsRect();
+    DoubleClick(*panel, {150, 12});
+    qt::Pump();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    DoubleClick(*panel, {150, 12});
+    qt::Pump();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), normal);
+    // Below the title bar a double click is nobody's business.
+    DoubleClick(*panel, {150, 100});
+    qt::Pump();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+}
+
+// Runs `open`, expects the window menu to appear, and closes it unused.
+QRect MenuGeometry(const std::function<void()>& open, int* actions) {
+    QRect at;
+    qt::WhenModal([&](QWidget* w) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        ASSERT_NE(menu, nullptr);
+        at = menu->geometry();
+        *actions = static_cast<int>(menu->actions().size());
+        menu->close();
+    });
+    open();
+    return at;
+}
+
+// A menu opens with a top corner at the point: its left one, or its right one right to left.
+int Distance(const QRect& menu, TPoint p) {
+    const int dy = std::abs(menu.top() - p.y);
+    return std::min(std::abs(menu.left() - p.x), std::abs(menu.right() + 1 - p.x)) + dy;
+}
+
+TEST_F(FramedWindow, ControlBoxAndRightClickOpenTheWindowMenu) {
+    Show();
+    const TRect box = ButtonRect(TsuiTitleBarButtonType::suiControlBox);
+    int actions = 0;
+    const QRect fromBox = MenuGeometry([&] { Click(*panel, Centre(box)); }, &actions);
+    EXPECT_EQ(actions, 4);
+    EXPECT_LE(Distance(fromBox, Screen({box.left, box.bottom})), 2);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+
+    actions = 0;
+    const QRect fromBar = MenuGeometry(
+        [&] {
+            Press(*panel, {200, 12}, Qt::RightButton);
+            Release(*panel, {200, 12}, Qt::RightButton);
+        },
+        &actions);
+    EXPECT_EQ(actions, 4);
+    EXPECT_LE(Distance(fromBar, Screen({200, 12})), 2);
+}
+
+TEST_F(FramedWindow, TitleBarButtonsShowMouseOverAndPressedStates) {
+    Show();
+    for (int i = 0; i < panel->TitleBarButtons().Count(); ++i) {
+        const TRect r = panel->ButtonRect(i);
+        Hover(*panel, Centre(r));
+        for (int j = 0; j < panel->TitleBarButtons().Count(); ++j) {
+            EXPECT_EQ(panel->ButtonState(j),
+                      j == i ? TsuiButtonState::MouseOn : TsuiButtonState::Normal)
+                << i << " " << j;
+        }
+        Press(*panel, Centre(r));
+        EXPECT_EQ(panel->ButtonState(i), TsuiButtonState::MouseDown) << i;
+        // Dragged off while held, the button comes up; back over it, it goes down again.
+        Drag(*panel, {150, 100});
+        EXPECT_EQ(panel->ButtonState(i), TsuiButtonState::Normal) << i;
+        Drag(*panel, Centre(r));
+        EXPECT_EQ(panel->ButtonState(i), TsuiButtonState::MouseDown) << i;
+        // Released off the button, it does nothing.
+        Drag(*panel, {150, 100});
+        Release(*panel, {150, 100});
+        qt::Pump();
+        EXPECT_TRUE(form->Showing()) << i;
+        EXPECT_EQ(form->WindowState(), TWindowState::wsNormal) << i;
+    }
+    Hover(*panel, {150, 100});
+    for (int j = 0; j < panel->TitleBarButtons().Count(); ++j) {
+        EXPECT_EQ(panel->ButtonState(j), TsuiButtonState::Normal);
+    }
+
+    // The close button turns red under the mouse.
+    const TRect close = ButtonRect(TsuiTitleBarButtonType::suiClose);
+    Hover(*panel, Centre(close));
+    const Rgb hot = Split(panel->Render()->Pixel(close.left + 3, close.bottom - 5));
+    EXPECT_GT(hot.r, hot.b + 60);
+}
+
+std::vector<std::uint8_t> SolidPng(int w, int h, TColor c) {
+    TBitmap b(w, h);
+    b.Canvas().Brush.Color = c;
+    b.Canvas().FillRect({0, 0, w, h});
+    return b.SavePng();
+}
+
+TEST_F(FramedWindow, CustomTitleBarDrawsTheStoredPictures) {
+    TsuiTitleBarSections& sections = panel->TitleBarSections();
+    sections[0].Picture().LoadFromBytes(SolidPng(97, 24, clRed));
+    sections[1].Picture().LoadFromBytes(SolidPng(97, 24, clBlue));
+    sections[2].Picture().LoadFromBytes(SolidPng(10, 24, clLime));
+    TsuiTitleBarButton& close =
+        panel->TitleBarButtons()[ButtonIndex(*panel, TsuiTitleBarButtonType::suiClose)];
+    close.PicNormal().LoadFromBytes(SolidPng(20, 18, clYellow));
+    close.PicMouseOn().LoadFromBytes(SolidPng(20, 18, clAqua));
+    close.PicMouseDown().LoadFromBytes(SolidPng(20, 18, clFuchsia));
+    Show();
+
+    // Row 23, the title bar's last, is below the caption.
+    const auto styleDrawn = panel->Render();
+    EXPECT_NE(styleDrawn->Pixel(50, 23), 0xFF0000u);
+
+    panel->SetTitleBarCustom(true);
+    const TRect r = ButtonRect(TsuiTitleBarButtonType::suiClose);
+    EXPECT_EQ(TSize(r.Width(), r.Height()), TSize(20, 18));
+    struct Case {
+        TsuiButtonState state;
+        std::uint32_t rgb;
+    };
+    for (const Case& c :
+         {Case{TsuiButtonState::Normal, 0xFFFF00}, Case{TsuiButtonState::MouseOn, 0x00FFFF},
+          Case{TsuiButtonState::MouseDown, 0xFF00FF}}) {
+        if (c.state == TsuiButtonState::MouseOn) {
+            Hover(*panel, Centre(r));
+        } else if (c.state == TsuiButtonState::MouseDown) {
+            Press(*panel, Centre(r));
+        }
+        const auto image = panel->Render();
+        EXPECT_EQ(image->Pixel(50, 23), 0xFF0000u);                  // left section
+        EXPECT_EQ(image->Pixel(150, 23), 0x00FF00u);                 // client section, stretched
+        EXPECT_EQ(image->Pixel(panel->Width() - 95, 23), 0x0000FFu); // right section
+        EXPECT_EQ(image->Pixel(r.left + 1, r.top + 1), c.rgb) << static_cast<int>(c.state);
+    }
+    Drag(*panel, {150, 100});
+    Release(*panel, {150, 100});
+}
+
+TEST_F(FramedWindow, CloseHidesAWindowThatIsNotTheMainOneAndMinimiseMinimisesIt) {
+    Show();
+    ClickButton(TsuiTitleBarButtonType::suiMin);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMinimized);
+    form->SetWindowState(TWindowState::wsNormal);
+    qt::Pump();
+    ClickButton(TsuiTitleBarButtonType::suiClose);
+    EXPECT_FALSE(form->Showing());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+// The main window: its close button ends the program, its minimise button minimises the
+// application. Each runs in a process of its own, since ending the loop is for good.
+void RunMainWindow(const std::function<void(TSkinTestForm&)>& act) {
+    TSkinTestForm* window = nullptr;
+    Application->CreateForm(window);
+    QTimer::singleShot(50, [window, act] { act(*window); });
+    Application->Run();
+}
+
+TEST(MainWindowDeathTest, CloseButtonEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            RunMainWindow([](TSkinTestForm& f) {
+                TsuiForm& p = *f.suiForm1;
+                Click(p, Centre(p.ButtonRect(ButtonIndex(p, TsuiTitleBarButtonType::suiClose))));
+            });
+            std::exit(Application->Terminated() ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(MainWindowDeathTest, MinimiseButtonMinimisesTheApplication) {
+    EXPECT_EXIT(
+        {
+            int state = -1;
+            RunMainWindow([&state](TSkinTestForm& f) {
+                TsuiForm& p = *f.suiForm1;
+                Click(p, Centre(p.ButtonRect(ButtonIndex(p, TsuiTitleBarButtonType::suiMin))));
+                qt::Pump();
+                state = static_cast<int>(f.WindowState());
+                f.Close();
+            });
+            std::exit(state == static_cast<int>(TWindowState::wsMinimized) ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace
