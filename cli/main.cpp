@@ -1,0 +1,126 @@
+// depositor-check-cli: check numbers of depositor identifiers, from arguments or standard input.
+#include "checker.h"
+#include "output_buffer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <sched.h>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kName = "depositor-check-cli";
+
+// Output of arguments and messages; standard input's is written a block at a time.
+constexpr std::size_t kOutputCapacity = std::size_t{1} << 18;
+
+constexpr std::string_view kHelp =
+    R"(Usage: depositor-check-cli [OPTION]... [IDENTIFIER]...
+Print the two-digit check number of each depositor identifier.
+
+With identifiers as arguments, prints each one's check number, one a line, in
+the order given.
+
+With no identifier, or with '-' alone, reads identifiers from standard input,
+one a line (LF or CR LF line ends; the last line needs no line end), and prints
+'identifier<TAB>check number' for each, in input order, so that the output can
+be joined back to its input. Spaces around an identifier are part of it and are
+not trimmed; an empty line is the empty identifier.
+
+Only an identifier's first 15 characters are read, and a character among them
+that is not a digit fails the identifier.
+
+An identifier that fails is reported on standard error as 'line N: message',
+where N is its line of standard input, or for an argument its position among
+the identifiers (the first is 1). Its output line keeps its place with the
+check number left empty: 'identifier<TAB>' for standard input, an empty line
+for an argument. The run goes on with the next identifier.
+An identifier of more than 4096 bytes fails as too long and is not echoed: its
+output line is a TAB alone.
+
+Options:
+  --help     print this help and exit
+  --version  print the version and exit
+  --         end the options; an identifier that begins with '-' comes after it
+
+Exit status: 0 if every identifier has a check number, 1 if any failed,
+2 for a usage error or when standard input or output fails.
+)";
+
+// The processors we may run on, not those of the machine: waiting threads spin a little, which
+// costs the others when they share a processor. More than 8 gain little.
+unsigned Workers() {
+    unsigned count = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        count = static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    return std::clamp(count, 1u, 8u);
+}
+
+int UsageError(cli::OutputBuffer& err, std::string_view message) {
+    err.Append(kName);
+    err.Append(": ");
+    err.Append(message);
+    err.Append("\nTry 'depositor-check-cli --help' for more information.\n");
+    err.Flush();
+    return 2;
+}
+
+int Run(int argc, char** argv, cli::OutputBuffer& out, cli::OutputBuffer& err) {
+    std::vector<std::string_view> identifiers;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg.size() > 1 && arg.front() == '-') {
+            if (arg == "--help") {
+                out.Append(kHelp);
+                out.Flush();
+                return 0;
+            }
+            if (arg == "--version") {
+                out.Append(kName);
+                out.Append(" " DC_VERSION "\n");
+                out.Flush();
+                return 0;
+            }
+            return UsageError(err, "unknown option '" + std::string(arg) + "'");
+        } else {
+            identifiers.push_back(arg);
+        }
+    }
+
+    if (identifiers.empty() || (identifiers.size() == 1 && identifiers[0] == "-")) {
+        return cli::CheckStream(STDIN_FILENO, out, err, Workers()) ? 1 : 0;
+    }
+    for (const std::string_view identifier : identifiers) {
+        if (identifier == "-") {
+            return UsageError(err, "'-' (standard input) cannot be mixed with identifiers");
+        }
+    }
+    return cli::CheckArguments(identifiers, out, err) ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    cli::OutputBuffer out(STDOUT_FILENO, kOutputCapacity, "standard output");
+    cli::OutputBuffer err(STDERR_FILENO, 1024, "standard error");
+    try {
+        return Run(argc, argv, out, err);
+    } catch (const std::exception& e) {
+        // Straight to the descriptor: the error buffer may be what failed.
+        std::string message = std::string(kName) + ": " + e.what() + "\n";
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(STDERR_FILENO, message.data(), message.size());
+        return 2;
+    }
+}
