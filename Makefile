@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
-.PHONY: all deps build test bench clean asan
+.PHONY: all deps build test bench clean asan run
 
 all: build
 
@@ -20,6 +20,14 @@ deps:
 build: $(STAMP)
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
+
+# Starts the program; without a display it says how to run it under Xvfb instead.
+run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display to show the window on; run it under Xvfb: xvfb-run make run" >&2; \
+	  exit 2; \
+	fi
+	build/$(PRESET)/app/depositor-check
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)

@@ -104,6 +104,9 @@ public:
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }
+        for (QAbstractButton* b : box.buttons()) {
+            b->setIcon(QIcon()); // plain buttons, as the skinned windows have
+        }
         box.setWindowModality(Qt::ApplicationModal);
         const int r = box.exec();
         switch (r) {

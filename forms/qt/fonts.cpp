@@ -1,8 +1,10 @@
 // Font choice. The descriptions ask for Tahoma (and MS Sans Serif as a form's default). Debian's
 // fonts-wine ships a free Tahoma with Arabic and Persian glyphs and Arabic shaping tables, but in
-// wine's own folder, which fontconfig does not search: we load it from there. Where it is missing,
-// Noto Sans Arabic UI (fonts-noto-ui-core) and then DejaVu Sans stand in; Qt's own per-character
-// fallback covers whatever a family lacks.
+// wine's own folder, which fontconfig does not search: we load it from there. Only the regular
+// face: that package's bold face has regular-weight Latin letters and digits, so bold text (the
+// result's large digits) would not look bold; bold is made from the regular face instead, for
+// every script alike. Where the font is missing, Noto Sans Arabic UI (fonts-noto-ui-core) and then
+// DejaVu Sans stand in; Qt's own per-character fallback covers whatever a family lacks.
 #include "forms/qt/convert.h"
 
 #include <QFontDatabase>
@@ -29,9 +31,7 @@ void RegisterFonts() {
     if (const char* dir = std::getenv("FORMS_FONT_DIR"); dir != nullptr && *dir != '\0') {
         folder = QString::fromLocal8Bit(dir);
     }
-    for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
-        QFontDatabase::addApplicationFont(folder + "/" + file);
-    }
+    QFontDatabase::addApplicationFont(folder + "/tahoma.ttf");
     Substitutes() = {"Noto Sans Arabic UI", "Noto Sans", "DejaVu Sans"};
     QFont::insertSubstitutions("Tahoma", Substitutes());
     QFont::insertSubstitutions("MS Sans Serif", QStringList{"Tahoma"} + Substitutes());

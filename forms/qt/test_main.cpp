@@ -1,10 +1,17 @@
 // main() of the tests that drive real widgets: the application is brought up once for all tests
 // and taken down, forms first, after them.
 #include "forms/application.h"
+#include "forms/qt/testing.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+
+namespace {
+class EndOfTest : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { forms::qt::CancelModalWatches(); }
+};
+} // namespace
 
 int main(int argc, char** argv) {
     bool listing = false;
@@ -19,6 +26,7 @@ int main(int argc, char** argv) {
     }
     setenv("FORMS_SILENT", "1", 0); // count beeps without sounding them
     forms::Application->Initialize();
+    testing::UnitTest::GetInstance()->listeners().Append(new EndOfTest);
     const int result = RUN_ALL_TESTS();
     forms::Application->Finalize();
     return result;

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 namespace forms::qt {
 
@@ -25,8 +27,26 @@ void Pump(int ms) {
     } while (t.elapsed() < ms);
 }
 
+namespace {
+std::vector<QPointer<QTimer>>& Watches() {
+    static std::vector<QPointer<QTimer>> watches;
+    return watches;
+}
+} // namespace
+
+void CancelModalWatches() {
+    for (QPointer<QTimer>& t : Watches()) {
+        if (t) {
+            t->stop();
+            t->deleteLater();
+        }
+    }
+    Watches().clear();
+}
+
 void WhenModal(std::function<void(QWidget*)> answer, int timeoutMs) {
     auto* timer = new QTimer(qApp);
+    Watches().push_back(timer);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
     QObject::connect(timer, &QTimer::timeout,

@@ -19,5 +19,8 @@ void Pump(int ms = 0);
 // Calls `answer` with the first modal window (or popup menu) that appears while the caller then
 // blocks in a modal loop; polls every 10 ms, gives up after `timeoutMs`. Returns at once.
 void WhenModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000);
+// Stops every watch still waiting; the test main does it after each test, so no watch outlives
+// the test whose variables it answers into.
+void CancelModalWatches();
 
 } // namespace forms::qt

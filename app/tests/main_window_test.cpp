@@ -1,0 +1,363 @@
+// The main window as a user meets it, on the offscreen platform: start, the key filter, a click
+// with its result window or error report, maximising and the size limits.
+#include "app/Unit1.h"
+#include "forms/application.h"
+#include "forms/qt/testing.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRawFont>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace forms;
+
+namespace {
+
+// What one click showed.
+struct Shown {
+    bool result = false, report = false;
+    std::string text;    // the result text or the report's message
+    std::string caption; // the window's caption
+    std::vector<std::string> buttons;
+    TColor fontColor = clNone; // the result text's font
+    int fontHeight = 0;
+    TFontStyles fontStyle = 0;
+    bool appModal = false;
+    bool centred = false;
+    bool buttonFocused = false;
+    TCursor buttonCursor = TCursor::crDefault;
+};
+
+void ClickAt(QWidget* w, QPoint p) {
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void ClickControl(const TControl& c) {
+    QWidget* w = qt::WidgetOf(c);
+    ClickAt(w, QPoint(c.Width() / 2, c.Height() / 2));
+}
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        form.reset(TComponent::Create<TForm1>(nullptr));
+        form->LoadFromResource(TForm1::StaticClassInfo());
+        form->Show();
+        qt::Pump(20);
+        edit = qobject_cast<QLineEdit*>(qt::WidgetOf(*form->Edit1));
+        ASSERT_NE(edit, nullptr);
+    }
+    void TearDown() override { form.reset(); }
+
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(edit, &release);
+    }
+    void Type(char32_t c) {
+        const QString text = QString::fromUcs4(&c, 1);
+        Key(c >= 0x20 && c < 0x7F ? QChar(char16_t(c)).toUpper().unicode() : int(Qt::Key_unknown),
+            Qt::NoModifier, text);
+    }
+    void Type(const std::u32string& s) {
+        for (char32_t c : s) {
+            Type(c);
+        }
+    }
+
+    // Clicks the button and answers whatever modal window it opens, by `close` (true: the
+    // window's own close, false: its first button / OK).
+    Shown Click(bool close = false) {
+        Shown shown;
+        qt::WhenModal(
+            [&shown, close](QWidget* w) {
+                shown.appModal = w->windowModality() == Qt::ApplicationModal;
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    shown.report = true;
+                    shown.text = box->text().toStdString();
+                    shown.caption = box->windowTitle().toStdString();
+                    box->button(QMessageBox::Ok)->click();
+                    return;
+                }
+                auto* f = dynamic_cast<TForm*>(qt::ControlOf(w));
+                ASSERT_NE(f, nullptr);
+                shown.result = true;
+                shown.caption = f->Caption();
+                const TRect screen = TScreen::Bounds();
+                shown.centred = std::abs(f->Left() + f->Width() / 2 - screen.Width() / 2) <= 1 &&
+                                std::abs(f->Top() + f->Height() / 2 - screen.Height() / 2) <= 1;
+                const skin::MessageWindowParts parts = skin::PartsOf(*f);
+                ASSERT_NE(parts.text, nullptr);
+                shown.text = parts.text->GetText();
+                shown.fontColor = parts.text->Font().Color();
+                shown.fontHeight = parts.text->Font().Height();
+                shown.fontStyle = parts.text->Font().Style();
+                std::vector<skin::TsuiButton*> buttons;
+                for (skin::TsuiButton* b : parts.buttons) {
+                    if (b != nullptr) {
+                        shown.buttons.push_back(b->Caption());
+                        buttons.push_back(b);
+                    }
+                }
+                if (!buttons.empty()) {
+                    shown.buttonFocused = buttons[0]->Focused();
+                    shown.buttonCursor = buttons[0]->Cursor();
+                }
+                if (close || buttons.empty()) {
+                    w->close();
+                } else {
+                    ClickControl(*buttons[0]);
+                }
+            },
+            3000);
+        ClickControl(*form->suiButton1);
+        qt::Pump(10);
+        return shown;
+    }
+
+    std::unique_ptr<TForm1> form;
+    QLineEdit* edit = nullptr;
+};
+
+TEST_F(MainWindow, StartsCentredAtItsSizeWithAnEmptyFocusedField) {
+    EXPECT_EQ(form->Width(), 338);
+    EXPECT_EQ(form->Height(), 208);
+    const TRect screen = TScreen::Bounds();
+    EXPECT_EQ(form->Left(), (screen.Width() - 338) / 2);
+    EXPECT_EQ(form->Top(), (screen.Height() - 208) / 2);
+    EXPECT_EQ(form->Edit1->Text(), "");
+    EXPECT_TRUE(form->Edit1->Focused());
+    EXPECT_EQ(form->Caption(), "رقم کنترلي شناسه واريز کننده");
+    EXPECT_EQ(form->Constraints().MinWidth, 125);
+    EXPECT_EQ(form->Constraints().MinHeight, 50);
+}
+
+TEST_F(MainWindow, KeyFilterPassesUpToNineAndBeepsForTheRest) {
+    for (char32_t c = 32; c <= 255; ++c) {
+        if (c == 127) {
+            continue;
+        }
+        form->Edit1->Clear();
+        const int beeps = qt::BeepCount();
+        Type(c);
+        const bool passes = c <= U'9';
+        EXPECT_EQ(form->Edit1->Text(), passes ? std::string(1, char(c)) : std::string())
+            << "code " << unsigned(c);
+        EXPECT_EQ(qt::BeepCount() - beeps, passes ? 0 : 1) << "code " << unsigned(c);
+    }
+    for (char32_t c : std::u32string(U"شپکگی۱١\u007F😀")) {
+        const int beeps = qt::BeepCount();
+        Type(c);
+        EXPECT_EQ(qt::BeepCount() - beeps, 1) << unsigned(c);
+    }
+    EXPECT_EQ(form->Edit1->Text(), "");
+}
+
+TEST_F(MainWindow, EditingKeysAndShortcutsWorkWithoutBeeping) {
+    const int beeps = qt::BeepCount();
+    Type(U"12345");
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Delete);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Left);
+    Type(U'9');
+    EXPECT_EQ(form->Edit1->Text(), "2394");
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit1->Text(), "23942394");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit1->Text(), "2394");
+    EXPECT_EQ(qt::BeepCount(), beeps);
+}
+
+TEST_F(MainWindow, TakesAtMostFifteenCharactersTypedOrPasted) {
+    Type(U"1234567890123456");
+    EXPECT_EQ(form->Edit1->Text(), "123456789012345");
+    form->Edit1->Clear();
+    QApplication::clipboard()->setText("99999999999999999999");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit1->Text(), "999999999999999");
+}
+
+TEST_F(MainWindow, EnterComputesNothing) {
+    Type(U"12345");
+    bool opened = false;
+    qt::WhenModal(
+        [&](QWidget* w) {
+            opened = true;
+            w->close();
+        },
+        200);
+    Key(Qt::Key_Return);
+    qt::Pump(300);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(MainWindow, ClickWithAnEmptyFieldDoesNothing) {
+    const int beeps = qt::BeepCount();
+    const Shown shown = Click();
+    qt::Pump(300);
+    EXPECT_FALSE(shown.result);
+    EXPECT_FALSE(shown.report);
+    EXPECT_EQ(qt::BeepCount(), beeps);
+}
+
+struct ResultCase {
+    std::u32string typed;
+    std::string shown;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) {
+    *os << QString::fromUcs4(c.typed.data(), qsizetype(c.typed.size())).toStdString();
+}
+
+class Results : public MainWindow, public testing::WithParamInterface<ResultCase> {};
+
+TEST_P(Results, ShowTheCheckNumberInTheModalResultWindow) {
+    Type(GetParam().typed);
+    const std::string typed = form->Edit1->Text();
+    for (bool close : {false, true}) {
+        const Shown shown = Click(close);
+        ASSERT_TRUE(shown.result);
+        EXPECT_EQ(shown.text, GetParam().shown);
+        EXPECT_EQ(shown.caption, "رقم کنترلي");
+        EXPECT_EQ(shown.buttons, std::vector<std::string>{"تائيد"});
+        EXPECT_TRUE(shown.appModal);
+        EXPECT_TRUE(shown.centred);
+        EXPECT_TRUE(shown.buttonFocused);
+        EXPECT_EQ(shown.buttonCursor, TCursor::crHandPoint);
+        EXPECT_EQ(shown.fontColor, clRed);
+        EXPECT_EQ(shown.fontHeight, -16);
+        EXPECT_EQ(shown.fontStyle, TFontStyles(fsBold));
+        // Afterwards the main window is usable again, with the same text.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(form->Edit1->Text(), typed);
+        EXPECT_EQ(form->suiMessageDialog1->Text(), GetParam().shown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Results,
+                         testing::Values(ResultCase{U"12345", "01"}, ResultCase{U"1", "08"},
+                                         ResultCase{U"58", "00"},
+                                         ResultCase{U"999999999999999", "90"},
+                                         ResultCase{U"0012345", "01"}));
+
+TEST_F(MainWindow, NonDigitsShowOnlyTheErrorReportAndKeepTheText) {
+    Type(U"58");
+    ASSERT_TRUE(Click().result);
+    form->Edit1->Clear();
+    Type(U"12-45");
+    for (int round = 0; round < 2; ++round) {
+        const Shown shown = Click();
+        EXPECT_TRUE(shown.report);
+        EXPECT_FALSE(shown.result);
+        EXPECT_EQ(shown.caption, Application->Title());
+        EXPECT_EQ(shown.text, "'-' is not a valid integer value.");
+        EXPECT_EQ(form->Edit1->Text(), "12-45");
+        EXPECT_EQ(form->suiMessageDialog1->Text(), "00"); // the last good result stays
+    }
+    // A pasted Persian letter is named whole.
+    form->Edit1->Clear();
+    QApplication::clipboard()->setText("12ش");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Click().text, "'ش' is not a valid integer value.");
+    // And the next good click shows its result.
+    form->Edit1->Clear();
+    Type(U"1");
+    ASSERT_EQ(form->Edit1->Text(), "1");
+    const Shown last = Click();
+    EXPECT_TRUE(last.result) << last.report << " " << last.text;
+    EXPECT_EQ(last.text, "08");
+}
+
+TEST_F(MainWindow, MaximisedItFillsTheWorkAreaWithTheControlsInPlace) {
+    const TRect label = form->Label1->BoundsRect(), field = form->Edit1->BoundsRect(),
+                button = form->suiButton1->BoundsRect();
+    form->SetWindowState(TWindowState::wsMaximized);
+    qt::Pump(50);
+    EXPECT_EQ(form->BoundsRect(), TScreen::WorkArea());
+    EXPECT_EQ(form->suiForm1->Width(), TScreen::WorkArea().Width() - 2);
+    EXPECT_EQ(form->Label1->BoundsRect(), label);
+    EXPECT_EQ(form->Edit1->BoundsRect(), field);
+    EXPECT_EQ(form->suiButton1->BoundsRect(), button);
+    form->SetWindowState(TWindowState::wsNormal);
+    qt::Pump(50);
+    EXPECT_EQ(form->Width(), 338);
+    EXPECT_EQ(form->Height(), 208);
+}
+
+TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
+    form->SetBounds(form->Left(), form->Top(), 20, 10);
+    EXPECT_EQ(form->Width(), 125);
+    EXPECT_EQ(form->Height(), 50);
+}
+
+TEST_F(MainWindow, InterfaceFontCoversEveryCharacterOfItsTexts) {
+    struct Text {
+        const TFont* font;
+        std::string text;
+    };
+    const std::vector<Text> texts = {
+        {&form->suiForm1->Font(), form->suiForm1->Caption()},
+        {&form->Label1->Font(), form->Label1->Caption()},
+        {&form->suiButton1->Font(), form->suiButton1->Caption()},
+        {&form->suiMessageDialog1->Font(), form->suiMessageDialog1->ButtonCaption(1)},
+        {&form->suiMessageDialog1->CaptionFont(), form->suiMessageDialog1->Caption()},
+    };
+    for (const Text& t : texts) {
+        QFont f(QString::fromStdString(t.font->Name()));
+        f.setPixelSize(std::abs(t.font->Height()));
+        f.setBold(t.font->Style() & fsBold);
+        const QRawFont raw = QRawFont::fromFont(f);
+        ASSERT_TRUE(raw.isValid());
+        EXPECT_EQ(raw.familyName().toStdString(), "Tahoma");
+        for (char32_t c : QString::fromStdString(t.text).toUcs4()) {
+            EXPECT_TRUE(raw.supportsCharacter(c)) << t.text << ": U+" << std::hex << unsigned(c);
+        }
+    }
+}
+
+TEST(MainWindowDescription, HoldsTheStoredSettings) {
+    auto form = std::unique_ptr<TForm1>(TComponent::Create<TForm1>(nullptr));
+    form->LoadFromResource(TForm1::StaticClassInfo());
+    ASSERT_EQ(form->ComponentCount(), 5);
+    const std::vector<std::string> order = {"suiForm1", "Label1", "Edit1", "suiButton1",
+                                            "suiMessageDialog1"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(form->Components(i)->Name(), order[std::size_t(i)]);
+    }
+    EXPECT_EQ(form->Label1->Parent(), form->suiForm1);
+    EXPECT_EQ(form->Edit1->Parent(), form->suiForm1);
+    EXPECT_EQ(form->suiButton1->Parent(), form->suiForm1);
+    EXPECT_EQ(form->Edit1->MaxLength(), 15);
+    EXPECT_EQ(form->Edit1->BoundsRect(), TRect::FromSize(64, 64, 121, 24));
+    EXPECT_EQ(form->suiButton1->BoundsRect(), TRect::FromSize(120, 128, 80, 27));
+    EXPECT_EQ(form->Label1->Caption(), "شناسه واريز کننده");
+    EXPECT_EQ(form->Label1->Font().Charset(), ARABIC_CHARSET);
+    EXPECT_EQ(form->suiButton1->Caption(), "رقم کنترلي");
+    EXPECT_EQ(form->suiMessageDialog1->ButtonCaption(1), "تائيد");
+    EXPECT_EQ(form->suiMessageDialog1->ButtonCount(), 1);
+    EXPECT_EQ(form->suiForm1->Color(), 15263976);
+    EXPECT_EQ(form->suiForm1->TitleBarButtons().Count(), 4);
+    EXPECT_EQ(form->suiForm1->TitleBarSections().Count(), 3);
+}
+
+} // namespace
