@@ -359,8 +359,8 @@ public:
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
 
-    // The component factory: a new T owned by `owner` (which destroys it), or by the caller's
-    // unique_ptr when `owner` is null (see Own).
+    // The component factory: a new T owned by `owner` (which destroys it); with no owner, the
+    // caller owns it (a std::unique_ptr, as the tests hold their forms).
     template <class T, class... Args> static T* Create(TComponent* owner, Args&&... args) {
         static_assert(std::is_base_of_v<TComponent, T>);
         T* object = new T(owner, std::forward<Args>(args)...);

@@ -358,7 +358,10 @@ protected:
         e->accept();
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        backend::Dispatch::KeyUp(*edit, VirtualKey(*e), ShiftOf(e->modifiers(), {}));
+        // A held key repeats its press, not its release: a key goes up once.
+        if (!e->isAutoRepeat()) {
+            backend::Dispatch::KeyUp(*edit, VirtualKey(*e), ShiftOf(e->modifiers(), {}));
+        }
         QLineEdit::keyReleaseEvent(e);
     }
     // Text composed by an input method is typed character by character through the same filter.
@@ -491,7 +494,9 @@ protected:
         QWidget::keyPressEvent(e);
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        backend::Dispatch::KeyUp(*custom, VirtualKey(*e), ShiftOf(e->modifiers(), {}));
+        if (!e->isAutoRepeat()) {
+            backend::Dispatch::KeyUp(*custom, VirtualKey(*e), ShiftOf(e->modifiers(), {}));
+        }
     }
     void focusInEvent(QFocusEvent* e) override {
         QWidget::focusInEvent(e);

@@ -216,3 +216,36 @@ TEST(ProgramDeathTest, SessionEndSignalsEndTheLoopCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+class KeyCounter : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int downs = 0, ups = 0;
+
+protected:
+    void KeyDown(int, TShiftState) override { ++downs; }
+    void KeyUp(int, TShiftState) override { ++ups; }
+};
+
+TEST(CustomControl, AHeldKeyRepeatsItsPressButGoesUpOnce) {
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    auto* c = TComponent::Create<KeyCounter>(form.get());
+    c->SetParent(form.get());
+    QWidget* w = qt::WidgetOf(*c);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", i > 0);
+        QApplication::sendEvent(w, &press);
+        if (i < 2) {
+            QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+            QApplication::sendEvent(w, &repeat);
+        }
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(w, &release);
+    EXPECT_EQ(c->downs, 3);
+    EXPECT_EQ(c->ups, 1);
+}
+
+} // namespace
