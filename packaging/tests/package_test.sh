@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: CPack builds it, dpkg unpacks it into a scratch root, its
+# files and metadata are checked there, and the unpacked program is started on a virtual display
+# with a window manager and closed the way a user closes it.
+# usage: package_test.sh <cpack> <build dir> <app id> <mainicon.png>
+set -euo pipefail
+
+caption='رقم کنترلي شناسه واريز کننده'
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+if [ "${1:-}" = --display ]; then
+    # Inside xvfb-run: a window manager, the program, its window closed, its exit code.
+    program=$2
+    log=$3
+    trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+    openbox >"$log.openbox" 2>&1 &
+    # Closing goes through the window manager: wait until it has taken the screen.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    FORMS_SILENT=1 "$program" >"$log" 2>&1 &
+    pid=$!
+    ids=$(timeout 30 xdotool search --sync --onlyvisible --name "^$caption" 2>/dev/null) ||
+        fail "no window named '$caption' within 30 s: $(cat "$log")"
+    id=${ids%%$'\n'*}
+    echo "window $id: $(xdotool getwindowname "$id")"
+    # _NET_CLOSE_WINDOW: the window manager asks the program to close, as its close button does.
+    timeout 10 wmctrl -i -c "$id" || fail "wmctrl could not ask the window to close"
+    for _ in $(seq 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid"
+        fail "the program still ran 15 s after its window was closed"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" = 0 ] || fail "exit code $status after the window was closed: $(cat "$log")"
+    echo "closed: exit code 0"
+    exit 0
+fi
+
+cpack=$1
+build=$2
+id=$3
+mainicon=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+timeout 200 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$work/cpack.log")"
+debs=("$work"/out/*.deb)
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one .deb, found: ${debs[*]}"
+fi
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+# Control fields: the dependencies were computed from the binary, not written by hand.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = depositor-check ] || fail "Package is '$(field Package)'"
+[[ "$(field Maintainer)" == *@* ]] || fail "Maintainer is '$(field Maintainer)'"
+[ -n "$(field Description)" ] || fail "no Description"
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libcanberra0; do
+    [[ ", $(field Depends)," == *", $lib "* ]] || fail "Depends lacks $lib: $(field Depends)"
+done
+
+root=$work/root
+dpkg -x "$deb" "$root"
+for f in usr/bin/depositor-check \
+    "usr/share/applications/$id.desktop" \
+    "usr/share/metainfo/$id.metainfo.xml" \
+    usr/share/icons/hicolor/scalable/apps/depositor-check.svg; do
+    [ -f "$root/$f" ] || fail "the package has no /$f"
+done
+[ -x "$root/usr/bin/depositor-check" ] || fail "/usr/bin/depositor-check is not executable"
+for n in 16 24 32 48 64 128 256; do
+    [ -f "$root/usr/share/icons/hicolor/${n}x$n/apps/depositor-check.png" ] ||
+        fail "the package has no ${n}x$n icon"
+done
+# The desktop shows the same picture as the program's own window icon.
+cmp -s "$root/usr/share/icons/hicolor/256x256/apps/depositor-check.png" "$mainicon" ||
+    fail "the installed 256 px icon is not MAINICON"
+
+# In place, the metadata must find its desktop entry and its icon.
+timeout 60 desktop-file-validate "$root/usr/share/applications/$id.desktop"
+timeout 60 appstreamcli validate-tree --no-net "$root" ||
+    fail "appstreamcli validate-tree found errors in the installed tree"
+
+unset QT_QPA_PLATFORM
+timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$0" --display "$root/usr/bin/depositor-check" "$work/program.log"
