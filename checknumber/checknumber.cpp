@@ -1,7 +1,9 @@
 #include "checknumber/checknumber.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace checknumber {
 namespace {
@@ -57,6 +59,35 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     return len;
 }
 
+// Whether each of the eight bytes is "0" to "9": high nibble 3, and adding 6 carries out of no
+// low nibble.
+constexpr bool AllDigits(std::uint64_t bytes) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+    constexpr std::uint64_t kSixes = 0x0606060606060606ull;
+    return (bytes & kHigh) == kThrees && ((bytes + kSixes) & kHigh) == kThrees;
+}
+
+// Four 16-bit lanes, the highest first.
+constexpr std::uint64_t Lanes(std::uint64_t l3, std::uint64_t l2, std::uint64_t l1,
+                              std::uint64_t l0) {
+    return (l3 << 48) | (l2 << 32) | (l1 << 16) | l0;
+}
+
+// The weights of eight bytes (byte 0 lowest) split into even and odd bytes, each set in reverse
+// lane order, so that one multiplication sums the weighed lanes into the top lane.
+constexpr std::uint64_t kHeadEven = Lanes(kWeights[0], kWeights[2], kWeights[4], kWeights[6]);
+constexpr std::uint64_t kHeadOdd = Lanes(kWeights[1], kWeights[3], kWeights[5], kWeights[7]);
+constexpr std::uint64_t kTailEven = Lanes(0, kWeights[9], kWeights[11], kWeights[13]);
+constexpr std::uint64_t kTailOdd = Lanes(kWeights[8], kWeights[10], kWeights[12], kWeights[14]);
+
+// The weighed sum of eight digit bytes. No lane overflows: four digits of at most 9 times
+// weights of at most 15 stay far below 65536.
+constexpr std::uint64_t WeighedSum(std::uint64_t bytes, std::uint64_t even, std::uint64_t odd) {
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    const std::uint64_t digits = bytes & 0x0F0F0F0F0F0F0F0Full;
+    return (((digits & kLowBytes) * even) >> 48) + ((((digits >> 8) & kLowBytes) * odd) >> 48);
+}
+
 [[noreturn]] void Fail(std::string_view character) {
     std::string message;
     message.reserve(character.size() + 32);
@@ -68,7 +99,7 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
 
 // Names the character at s[i] as the message shows it. The NUL character would cut the message
 // short wherever it is read as a C string, so it is named as U+FFFD too.
-[[noreturn]] void FailAt(std::string_view s, std::size_t i) {
+[[noreturn, gnu::noinline, gnu::cold]] void FailAt(std::string_view s, std::size_t i) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     const std::size_t len = SequenceLength(s, i);
     if (len == 0 || s[i] == '\0') {
@@ -80,26 +111,30 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
 } // namespace
 
 std::int32_t ComputeCheckNumber(std::string_view identifier) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(identifier.data());
     // A character is at least one byte, so an identifier of 15 bytes or more has its first 15
-    // characters unpadded; only a shorter one needs counting, and then every byte is one
-    // character unless the text holds non-ASCII bytes, which fail on their own anyway.
-    std::int32_t sum = 0;
+    // characters unpadded, and a shorter one has fewer than 15 characters. Every digit is one
+    // byte, so the first byte that is not a digit starts the leftmost character that is not one,
+    // whatever its encoded length.
     if (identifier.size() >= kLength) {
-        for (std::size_t p = 0; p < kLength; ++p) {
-            const unsigned digit = static_cast<unsigned char>(identifier[p]) - unsigned{'0'};
-            if (digit > 9) {
-                FailAt(identifier, p);
+        // The usual case: test all 15 bytes at once, then weigh them.
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, bytes, 8);
+        std::memcpy(&tail, bytes + 7, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (AllDigits(head) && AllDigits(tail)) {
+                // tail starts at position 8, which head has already weighed.
+                const std::uint64_t sum =
+                    WeighedSum(head, kHeadEven, kHeadOdd) + WeighedSum(tail, kTailEven, kTailOdd);
+                return static_cast<std::int32_t>(sum % kModulus);
             }
-            sum += static_cast<std::int32_t>(digit) * kWeights[p];
         }
-        return sum % kModulus;
     }
-
-    // Shorter than 15 bytes: fewer than 15 characters. Each digit is one byte, so the first
-    // non-digit byte is the leftmost non-digit character, whatever its encoded length.
-    const std::size_t offset = kLength - identifier.size();
-    for (std::size_t i = 0; i < identifier.size(); ++i) {
-        const unsigned digit = static_cast<unsigned char>(identifier[i]) - unsigned{'0'};
+    const std::size_t n = identifier.size() < kLength ? identifier.size() : kLength;
+    const std::size_t offset = kLength - n;
+    std::int32_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned digit = unsigned{bytes[i]} - unsigned{'0'};
         if (digit > 9) {
             FailAt(identifier, i);
         }

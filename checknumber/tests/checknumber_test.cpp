@@ -287,3 +287,27 @@ TEST(Results, AlwaysBelowTheModulus) {
 }
 
 } // namespace
+
+namespace {
+
+// The fast path tests eight bytes at a time; the bytes right beside "0" and "9", and bytes with a
+// digit's low nibble under another high nibble, must fail at every position.
+TEST(Failures, NeighboursOfTheDigitsFailAtEveryPosition) {
+    const std::vector<std::pair<char, std::string>> neighbours = {
+        {'/', "/"}, {':', ":"}, {'@', "@"}, {'\x10', "\x10"}, {'p', "p"}, {'\xB0', "\xEF\xBF\xBD"}};
+    for (std::size_t p = 0; p < 15; ++p) {
+        for (const auto& [byte, named] : neighbours) {
+            std::string id = "123456789012345";
+            id[p] = byte;
+            try {
+                checknumber::ComputeCheckNumber(id);
+                ADD_FAILURE() << "no failure with byte " << int(byte) << " at " << p;
+            } catch (const checknumber::ConversionError& e) {
+                EXPECT_EQ(std::string(e.what()), "'" + named + "' is not a valid integer value")
+                    << "position " << p;
+            }
+        }
+    }
+}
+
+} // namespace
