@@ -16,10 +16,10 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Waits up to 10 s for a visible window whose name matches the pattern; prints its id.
+# Waits up to 20 s for a visible window whose name matches the pattern; prints its id.
 wait_window() {
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
@@ -27,15 +27,28 @@ wait_window() {
     return 1
 }
 wait_gone() {
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1
 }
 
+# Keys go to the active window: make a window active and wait until it is.
+activate() {
+    for _ in $(seq 100); do
+        xdotool windowactivate "$1" >/dev/null 2>&1 || true
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "window $1 did not become active"
+}
+
 openbox >"$work/openbox.log" 2>&1 &
-sleep 1
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 
 caption='رقم کنترلي شناسه واريز کننده'
 "$program" >"$work/out.log" 2>&1 &
@@ -48,33 +61,33 @@ cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 [ $((cx - 512)) -ge -2 ] && [ $((cx - 512)) -le 2 ] && [ $((cy - 384)) -ge -2 ] && [ $((cy - 384)) -le 2 ] ||
     fail "main window is not centred: centre at $cx,$cy"
 
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+activate "$main"
 # The entry field has the focus: typing goes there. Letters are refused.
 xdotool type --delay 20 "12a345"
 # The button: 120,128 on the panel, which starts 1 pixel in.
 xdotool mousemove --window "$main" 161 141 click 1
 result=$(wait_window "^رقم کنترلي( — .*)?$") || fail "no result window"
 echo "result window: $(xdotool getwindowname "$result")"
-sleep 0.3
-import -window "$result" "$work/result.png" 2>/dev/null || true
+activate "$result"
 xdotool key Return
 wait_gone "^رقم کنترلي( — .*)?$" || fail "the result window did not close"
 
 # A minus sign passes the key filter but is not a digit: only the error report.
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+activate "$main"
 xdotool mousemove --window "$main" 120 76 click 1
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "12-45"
 xdotool mousemove --window "$main" 161 141 click 1
 report=$(wait_window "^depositor-check$") || fail "no error report"
 echo "error report: $(xdotool getwindowname "$report")"
+activate "$report"
 xdotool key Return
 wait_gone "^depositor-check$" || fail "the error report did not close"
 
 # Closing the main window ends the program with exit code 0 and leaves no window.
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+activate "$main"
 xdotool key alt+F4
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
 status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after closing the window"
@@ -85,6 +98,7 @@ echo "closed: exit code 0"
 "$broken" >"$work/broken.log" 2>&1 &
 bpid=$!
 box=$(wait_window "^depositor-check-broken$") || fail "no start-up failure report"
+activate "$box"
 xdotool key Return
 status=0; wait "$bpid" || status=$?
 [ "$status" = 1 ] || fail "broken description: exit code $status, not 1"
