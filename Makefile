@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
-.PHONY: all deps build test bench clean asan run
+.PHONY: all deps build test bench clean asan run package
 
 all: build
 
@@ -31,6 +31,10 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The Debian package, written to build/$(PRESET)/ (install it with apt install ./<file>.deb).
+package: build
+	cd build/$(PRESET) && cpack -G DEB
 
 bench: $(STAMP)
 	cmake --preset release
