@@ -53,7 +53,7 @@ mainicon=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-timeout 200 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+timeout -k 5 200 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$work/cpack.log")"
 debs=("$work"/out/*.deb)
 if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
@@ -94,5 +94,5 @@ timeout 60 appstreamcli validate-tree --no-net "$root" ||
     fail "appstreamcli validate-tree found errors in the installed tree"
 
 unset QT_QPA_PLATFORM
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" \
+timeout -k 5 90 xvfb-run -a -s "-screen 0 1024x768x24" \
     "$0" --display "$root/usr/bin/depositor-check" "$work/program.log"
