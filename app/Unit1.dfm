@@ -294,6 +294,7 @@ object Form1: TForm1
       Width = 101
       Height = 16
       Caption = 'شناسه واريز کننده'
+      FocusControl = Edit1
       Font.Charset = ARABIC_CHARSET
       Font.Color = clWindowText
       Font.Height = -13

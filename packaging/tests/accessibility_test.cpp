@@ -73,9 +73,6 @@ TEST_F(ScreenReader, EveryControlHasAPersianNameAndItsRole) {
 }
 
 TEST_F(ScreenReader, TheEntryFieldIsNamedByItsLabel) {
-    if (form->Label1->FocusControl() == nullptr) {
-        GTEST_SKIP() << "Label1 in app/Unit1.dfm has no 'FocusControl = Edit1' yet";
-    }
     EXPECT_EQ(form->Label1->FocusControl(), form->Edit1);
     EXPECT_EQ(Name(Accessible(*form->Edit1)), "شناسه واريز کننده");
     // The labelled-by relation is how a screen reader ties the caption to the field.
