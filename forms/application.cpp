@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <system_error>
 
 namespace forms {
 
@@ -14,15 +12,6 @@ namespace {
 TApplication& Instance() {
     static TApplication app(nullptr);
     return app;
-}
-
-std::string ExecutableTitle() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
-        return "application";
-    }
-    return exe.stem().string();
 }
 } // namespace
 
@@ -34,7 +23,7 @@ const ClassInfo& TApplication::StaticClassInfo() {
     return info;
 }
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner), title_(ExecutableTitle()) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner), title_(backend::ExecutableTitle()) {}
 
 TApplication::~TApplication() {
     Finalize();
@@ -215,7 +204,15 @@ void RegisterResource(std::string_view name, std::span<const std::uint8_t> data)
 const Resource* FindResource(std::string_view name) {
     auto& r = Resources();
     auto it = r.find(name);
-    return it == r.end() ? nullptr : &it->second;
+    if (it != r.end()) {
+        return &it->second;
+    }
+    const std::span<const std::uint8_t> native = backend::NativeResource(name);
+    if (native.empty()) {
+        return nullptr;
+    }
+    RegisterResource(name, native);
+    return &r.find(name)->second;
 }
 
 } // namespace forms

@@ -9,7 +9,9 @@
 #include "forms/stdctrls.h"
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace forms::backend {
@@ -145,6 +147,11 @@ std::unique_ptr<CanvasImpl> CreateImageCanvas(ImageImpl& image);
 bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out);
 // Where a backend is missing the window system (no display), a one-line reason; empty otherwise.
 std::string DisplayProblem();
+// The executable's file name without its extension, or "application" when it cannot be told.
+std::string ExecutableTitle();
+// A resource the platform keeps in the executable itself (Windows' RCDATA), looked up when none
+// was registered under that name; empty when there is none.
+std::span<const std::uint8_t> NativeResource(std::string_view name);
 
 // How a backend reaches into components. Every call from the window system into handlers goes
 // through here, and none lets an exception through: it goes to Application->HandleException.

@@ -13,6 +13,8 @@
 #include <canberra.h>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +229,20 @@ std::string DisplayProblem() {
         return std::string("cannot reach the display ") + display +
                "; to run it without a screen, use Xvfb: xvfb-run make run";
     }
+    return {};
+}
+
+std::string ExecutableTitle() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        return "application";
+    }
+    return exe.stem().string();
+}
+
+// Resources are compiled in as registered bytes here; the executable holds no others.
+std::span<const std::uint8_t> NativeResource(std::string_view) {
     return {};
 }
 
