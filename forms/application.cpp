@@ -23,7 +23,8 @@ const ClassInfo& TApplication::StaticClassInfo() {
     return info;
 }
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner), title_(backend::ExecutableTitle()) {}
+TApplication::TApplication(TComponent* owner)
+    : TComponent(owner), title_(backend::ExecutableTitle()) {}
 
 TApplication::~TApplication() {
     Finalize();
