@@ -142,7 +142,8 @@ std::string HexCode(char32_t cp) {
     return out;
 }
 
-// Source text quoted into a message: bounded, and valid UTF-8 even when the input is not.
+// Source text quoted into a message: bounded, valid UTF-8 even when the input is not, and with
+// control characters (a NUL would cut the message short) written as U+FFFD.
 std::string Excerpt(std::string_view s) {
     constexpr int kMaxChars = 32;
     std::string out;
@@ -154,9 +155,9 @@ std::string Excerpt(std::string_view s) {
         }
         char32_t cp;
         const std::size_t n = DecodeUtf8(s, i, cp);
-        if (n == 0) {
+        if (n == 0 || cp < 0x20 || cp == 0x7F) {
             out += "\xEF\xBF\xBD";
-            ++i;
+            i += n == 0 ? 1 : n;
         } else {
             out.append(s.substr(i, n));
             i += n;

@@ -22,8 +22,9 @@ void CheckError(std::string_view text, const ft::Error& e) {
         }
     }
     const std::string prefix = "FUZZ(" + std::to_string(e.line()) + "): ";
+    // what() is read as a C string: the whole message must survive that, so it holds no NUL.
     if (e.line() < 1 || e.line() > lines || e.message().empty() ||
-        !std::string_view(e.what()).starts_with(prefix)) {
+        std::string(e.what()) != prefix + e.message()) {
         std::fprintf(stderr, "unclear error for a text of %d lines: %s\n", lines, e.what());
         std::abort();
     }
