@@ -411,7 +411,13 @@ public:
         widget_->edit = &edit;
         widget_->setMaxLength(kNoLimit);
         QObject::connect(widget_.data(), &QLineEdit::textChanged,
-                         [&edit](const QString&) { backend::Dispatch::TextEdited(edit); });
+                         [this, &edit](const QString& text) {
+                             if (!text.isValidUtf16()) {
+                                 DropHalfCharacters(); // changes the text again
+                                 return;
+                             }
+                             backend::Dispatch::TextEdited(edit);
+                         });
     }
     void SetText(const std::string& text) override { widget_->setText(ToQString(text)); }
     std::string Text() const override { return ToStd(widget_->text()); }
@@ -426,6 +432,29 @@ public:
 
 private:
     static constexpr int kNoLimit = 32767;
+
+    // The length limit counts UTF-16 units, so a paste can be cut inside a character (an emoji
+    // at the end), and a clipboard can hold unpaired surrogates: such halves are not characters.
+    void DropHalfCharacters() {
+        const QString text = widget_->text();
+        QString kept;
+        kept.reserve(text.size());
+        const int cursor = widget_->cursorPosition();
+        int dropped = 0; // before the cursor
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                kept += c;
+                kept += text[++i];
+            } else if (c.isSurrogate()) {
+                dropped += i < cursor ? 1 : 0;
+            } else {
+                kept += c;
+            }
+        }
+        widget_->setText(kept);
+        widget_->setCursorPosition(cursor - dropped);
+    }
 };
 
 // ---- owner-drawn control
