@@ -37,20 +37,6 @@ struct Shown {
     TCursor buttonCursor = TCursor::crDefault;
 };
 
-void ClickAt(QWidget* w, QPoint p) {
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-void ClickControl(const TControl& c) {
-    QWidget* w = qt::WidgetOf(c);
-    ClickAt(w, QPoint(c.Width() / 2, c.Height() / 2));
-}
-
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -63,22 +49,11 @@ protected:
     }
     void TearDown() override { form.reset(); }
 
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(edit, &release);
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        qt::KeyClick(edit, key, mods);
     }
-    void Type(char32_t c) {
-        const QString text = QString::fromUcs4(&c, 1);
-        Key(c >= 0x20 && c < 0x7F ? QChar(char16_t(c)).toUpper().unicode() : int(Qt::Key_unknown),
-            Qt::NoModifier, text);
-    }
-    void Type(const std::u32string& s) {
-        for (char32_t c : s) {
-            Type(c);
-        }
-    }
+    void Type(char32_t c) { qt::TypeChar(edit, c); }
+    void Type(const std::u32string& s) { qt::TypeText(edit, s); }
 
     // Clicks the button and answers whatever modal window it opens, by `close` (true: the
     // window's own close, false: its first button / OK).
@@ -121,11 +96,11 @@ protected:
                 if (close || buttons.empty()) {
                     w->close();
                 } else {
-                    ClickControl(*buttons[0]);
+                    qt::Click(*buttons[0]);
                 }
             },
             3000);
-        ClickControl(*form->suiButton1);
+        qt::Click(*form->suiButton1);
         qt::Pump(10);
         return shown;
     }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -17,6 +19,39 @@ QWidget* WidgetOf(const TControl& control) {
 
 int BeepCount() {
     return g_beeps;
+}
+
+void KeyClick(QWidget* widget, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void TypeChar(QWidget* widget, char32_t c) {
+    const int key =
+        c >= 0x20 && c < 0x7F ? QChar(char16_t(c)).toUpper().unicode() : int(Qt::Key_unknown);
+    KeyClick(widget, key, Qt::NoModifier, QString::fromUcs4(&c, 1));
+}
+
+void TypeText(QWidget* widget, const std::u32string& text) {
+    for (char32_t c : text) {
+        TypeChar(widget, c);
+    }
+}
+
+void ClickAt(QWidget* widget, QPoint p) {
+    const QPoint global = widget->mapToGlobal(p);
+    QMouseEvent press(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void Click(const TControl& control) {
+    ClickAt(WidgetOf(control), QPoint(control.Width() / 2, control.Height() / 2));
 }
 
 void Pump(int ms) {

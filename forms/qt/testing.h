@@ -7,11 +7,21 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 namespace forms::qt {
 
 QWidget* WidgetOf(const TControl& control);
 TControl* ControlOf(const QWidget* widget);
+// Presses and releases a key on the widget, with the text the key types.
+void KeyClick(QWidget* widget, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+              const QString& text = {});
+// Types one character as a keyboard would: its key where it has one (ASCII), and its text.
+void TypeChar(QWidget* widget, char32_t c);
+void TypeText(QWidget* widget, const std::u32string& text);
+// A left click at a point of the widget, or at the middle of the control.
+void ClickAt(QWidget* widget, QPoint p);
+void Click(const TControl& control);
 // Beeps since the start of the process.
 int BeepCount();
 // Runs the event loop for `ms` milliseconds (at least one pass).

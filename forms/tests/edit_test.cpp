@@ -28,18 +28,10 @@ protected:
     }
     void TearDown() override { form.reset(); }
 
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(line, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(line, &release);
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        qt::KeyClick(line, key, mods);
     }
-    void Type(char32_t c) {
-        const QString text = QString::fromUcs4(&c, 1);
-        const int key =
-            c < 0x80 && c >= 0x20 ? QChar(char16_t(c)).toUpper().unicode() : int(Qt::Key_unknown);
-        Key(key, Qt::NoModifier, text);
-    }
+    void Type(char32_t c) { qt::TypeChar(line, c); }
     std::string Text() const { return form->Edit1->Text(); }
 
     std::unique_ptr<TTestForm> form;
