@@ -1,0 +1,202 @@
+// The application on Win32: the message loop, message boxes, the beep, the screen, the session.
+#include "forms/win32/win32.h"
+
+#include <commctrl.h>
+#include <cstdlib>
+
+namespace forms::win32 {
+
+int g_beeps = 0;
+
+namespace {
+
+std::exception_ptr& Kept() {
+    static std::exception_ptr kept;
+    return kept;
+}
+
+const wchar_t* const kParkingClass = L"FormsParking";
+
+// Log-off reaches every top-level window; the parking window, which always exists, ends the loop.
+LRESULT CALLBACK ParkingProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    try {
+        if (msg == WM_QUERYENDSESSION) {
+            return TRUE;
+        }
+        if (msg == WM_ENDSESSION) {
+            if (w) {
+                Application->Terminate();
+            }
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, w, l);
+    } catch (...) {
+        KeepException(std::current_exception());
+        return 0;
+    }
+}
+
+// The window a message box belongs to: the active one of ours, so that it is modal to it.
+HWND MessageOwner() {
+    HWND active = GetActiveWindow();
+    if (active != nullptr && ControlOf(active) != nullptr) {
+        return active;
+    }
+    if (TForm* main = Application->MainForm(); main != nullptr && main->Showing()) {
+        return WindowOf(main->Impl());
+    }
+    return nullptr;
+}
+
+class ApplicationImpl final : public backend::ApplicationImpl {
+public:
+    explicit ApplicationImpl(TApplication&) {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&icc);
+        ParkingWindow();
+    }
+
+    void Run() override {
+        MSG msg;
+        while (!quit_) {
+            const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+            if (got == 0 || got == -1) {
+                break;
+            }
+            if (!HandleTab(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            ReportKeptException();
+        }
+    }
+    void Quit() override {
+        quit_ = true;
+        PostQuitMessage(0);
+    }
+    void ProcessMessages() override {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam)); // for the loop that waits for it
+                break;
+            }
+            if (!HandleTab(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            ReportKeptException();
+        }
+    }
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        HWND owner = MessageOwner();
+        return MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(),
+                           flags | (owner == nullptr ? MB_TASKMODAL : 0u) | MB_SETFOREGROUND);
+    }
+
+    void Beep() override {
+        ++g_beeps;
+        if (std::getenv("FORMS_SILENT") == nullptr) {
+            MessageBeep(0);
+        }
+    }
+
+    void SetTitle(const std::string&) override {} // the task bar shows the windows' captions
+    void SetIcon(std::span<const std::uint8_t>) override {} // the MAINICON resource is the icon
+    TRect ScreenBounds() const override {
+        return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    TRect WorkArea() const override {
+        RECT rc{};
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0)) {
+            return ScreenBounds();
+        }
+        return {int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+    }
+    bool HasDisplay() const override { return true; }
+
+private:
+    bool quit_ = false;
+};
+
+} // namespace
+
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+
+HWND ParkingWindow() {
+    static HWND parking = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = ParkingProc;
+        wc.hInstance = Instance();
+        wc.lpszClassName = kParkingClass;
+        RegisterClassExW(&wc);
+        return CreateWindowExW(WS_EX_TOOLWINDOW, kParkingClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                               nullptr, Instance(), nullptr);
+    }();
+    return parking;
+}
+
+void KeepException(std::exception_ptr e) {
+    if (!Kept()) {
+        Kept() = std::move(e);
+    }
+}
+
+void ReportKeptException() {
+    if (std::exception_ptr e = std::exchange(Kept(), nullptr)) {
+        backend::Dispatch::Guard([&] { std::rethrow_exception(e); });
+    }
+}
+
+} // namespace forms::win32
+
+namespace forms::backend {
+
+std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
+    return std::make_unique<win32::ApplicationImpl>(app);
+}
+
+std::string DisplayProblem() {
+    return {};
+}
+
+std::string ExecutableTitle() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) {
+            return "application";
+        }
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) {
+        name.resize(dot);
+    }
+    return win32::Narrow(name);
+}
+
+std::span<const std::uint8_t> NativeResource(std::string_view name) {
+    const std::wstring w = win32::Widen(name);
+    HRSRC info = FindResourceW(nullptr, w.c_str(), MAKEINTRESOURCEW(10)); // RT_RCDATA
+    if (info == nullptr) {
+        return {};
+    }
+    HGLOBAL data = LoadResource(nullptr, info);
+    const void* bytes = data != nullptr ? LockResource(data) : nullptr;
+    if (bytes == nullptr) {
+        return {};
+    }
+    return {static_cast<const std::uint8_t*>(bytes), std::size_t(SizeofResource(nullptr, info))};
+}
+
+} // namespace forms::backend

@@ -1,0 +1,428 @@
+#include "forms/win32/canvas.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <wincodec.h>
+
+namespace forms::win32 {
+
+GdiImage::GdiImage(int width, int height, bool alpha)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), alpha_(alpha) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_; // top-down: row 0 first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap_ == nullptr) {
+        throw EFormsError("cannot create a bitmap of " + std::to_string(width_) + "x" +
+                          std::to_string(height_));
+    }
+    bits_ = static_cast<std::uint32_t*>(bits);
+    std::fill_n(bits_, std::size_t(width_) * std::size_t(height_), 0u);
+}
+
+GdiImage::~GdiImage() {
+    DeleteObject(bitmap_);
+}
+
+class GdiCanvas::Tools {
+public:
+    Tools(HDC dc, const TPen& pen, const TBrush& brush) : dc_(dc) {
+        if (pen.Style == TPenStyle::psClear || pen.Width <= 0) {
+            pen_ = nullptr;
+            old_pen_ = SelectObject(dc, GetStockObject(NULL_PEN));
+        } else {
+            const int style = pen.Style == TPenStyle::psDash  ? PS_DASH
+                              : pen.Style == TPenStyle::psDot ? PS_DOT
+                                                              : PS_INSIDEFRAME;
+            pen_ = CreatePen(style, style == PS_INSIDEFRAME ? pen.Width : 1, ToColorRef(pen.Color));
+            old_pen_ = SelectObject(dc, pen_);
+        }
+        if (brush.Style == TBrushStyle::bsClear) {
+            brush_ = nullptr;
+            old_brush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        } else {
+            brush_ = CreateSolidBrush(ToColorRef(brush.Color));
+            old_brush_ = SelectObject(dc, brush_);
+        }
+    }
+    ~Tools() {
+        SelectObject(dc_, old_pen_);
+        SelectObject(dc_, old_brush_);
+        if (pen_ != nullptr) {
+            DeleteObject(pen_);
+        }
+        if (brush_ != nullptr) {
+            DeleteObject(brush_);
+        }
+    }
+    Tools(const Tools&) = delete;
+    Tools& operator=(const Tools&) = delete;
+    // Without a pen GDI leaves out the right and bottom edges of a filled shape.
+    bool NoPen() const { return pen_ == nullptr; }
+
+private:
+    HDC dc_;
+    HPEN pen_;
+    HBRUSH brush_;
+    HGDIOBJ old_pen_, old_brush_;
+};
+
+GdiCanvas::GdiCanvas(HDC dc) : dc_(dc) {
+    saved_ = SaveDC(dc_);
+    SetBkMode(dc_, TRANSPARENT);
+}
+
+GdiCanvas::GdiCanvas(GdiImage& image) : dc_(CreateCompatibleDC(nullptr)), image_(&image) {
+    own_dc_ = dc_;
+    old_bitmap_ = SelectObject(dc_, image.Bitmap());
+    saved_ = SaveDC(dc_);
+    SetBkMode(dc_, TRANSPARENT);
+}
+
+GdiCanvas::~GdiCanvas() {
+    RestoreDC(dc_, saved_);
+    if (own_dc_ != nullptr) {
+        GdiFlush();
+        SelectObject(own_dc_, old_bitmap_);
+        DeleteDC(own_dc_);
+    }
+}
+
+void GdiCanvas::FillRect(const TRect& r, TColor c) {
+    const RECT rc{r.left, r.top, r.right, r.bottom};
+    HBRUSH b = CreateSolidBrush(ToColorRef(c));
+    ::FillRect(dc_, &rc, b);
+    DeleteObject(b);
+}
+
+void GdiCanvas::Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) {
+    Tools t(dc_, pen, brush);
+    const int d = t.NoPen() ? 1 : 0;
+    ::Rectangle(dc_, r.left, r.top, r.right + d, r.bottom + d);
+}
+
+void GdiCanvas::RoundRect(const TRect& r, int rx, int ry, const TPen& pen, const TBrush& brush) {
+    Tools t(dc_, pen, brush);
+    const int d = t.NoPen() ? 1 : 0;
+    ::RoundRect(dc_, r.left, r.top, r.right + d, r.bottom + d, rx, ry);
+}
+
+void GdiCanvas::Ellipse(const TRect& r, const TPen& pen, const TBrush& brush) {
+    Tools t(dc_, pen, brush);
+    const int d = t.NoPen() ? 1 : 0;
+    ::Ellipse(dc_, r.left, r.top, r.right + d, r.bottom + d);
+}
+
+void GdiCanvas::Line(TPoint from, TPoint to, const TPen& pen) {
+    Tools t(dc_, pen, {clBlack, TBrushStyle::bsClear});
+    MoveToEx(dc_, from.x, from.y, nullptr);
+    ::LineTo(dc_, to.x, to.y);
+}
+
+namespace {
+std::vector<POINT> ToPoints(const std::vector<TPoint>& pts) {
+    std::vector<POINT> out;
+    out.reserve(pts.size());
+    for (const TPoint& p : pts) {
+        out.push_back({p.x, p.y});
+    }
+    return out;
+}
+} // namespace
+
+void GdiCanvas::Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) {
+    Tools t(dc_, pen, brush);
+    const std::vector<POINT> p = ToPoints(pts);
+    ::Polygon(dc_, p.data(), int(p.size()));
+}
+
+void GdiCanvas::Polyline(const std::vector<TPoint>& pts, const TPen& pen) {
+    Tools t(dc_, pen, {clBlack, TBrushStyle::bsClear});
+    const std::vector<POINT> p = ToPoints(pts);
+    ::Polyline(dc_, p.data(), int(p.size()));
+}
+
+void GdiCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) {
+    const COLORREF a = ToColorRef(from), b = ToColorRef(to);
+    TRIVERTEX v[2] = {};
+    v[0].x = r.left;
+    v[0].y = r.top;
+    v[0].Red = COLOR16(GetRValue(a) << 8);
+    v[0].Green = COLOR16(GetGValue(a) << 8);
+    v[0].Blue = COLOR16(GetBValue(a) << 8);
+    v[1].x = r.right;
+    v[1].y = r.bottom;
+    v[1].Red = COLOR16(GetRValue(b) << 8);
+    v[1].Green = COLOR16(GetGValue(b) << 8);
+    v[1].Blue = COLOR16(GetBValue(b) << 8);
+    GRADIENT_RECT g{0, 1};
+    GradientFill(dc_, v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+}
+
+TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font) {
+    const std::wstring w = Widen(text);
+    HGDIOBJ old = SelectObject(dc_, FontFor(font));
+    SIZE s{};
+    GetTextExtentPoint32W(dc_, w.c_str(), int(w.size()), &s);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc_, &tm);
+    SelectObject(dc_, old);
+    return {int(s.cx), int(tm.tmHeight)};
+}
+
+void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
+                     const TBrush&) {
+    std::wstring w = Widen(text);
+    UINT f = DT_NOPREFIX;
+    f |= (flags & tfRight) ? DT_RIGHT : (flags & tfCenter) ? DT_CENTER : DT_LEFT;
+    if (flags & tfWordBreak) {
+        f |= DT_WORDBREAK;
+    } else {
+        f |= DT_SINGLELINE;
+        f |= (flags & tfVCenter) ? DT_VCENTER : (flags & tfBottom) ? DT_BOTTOM : DT_TOP;
+    }
+    if (flags & tfEndEllipsis) {
+        f |= DT_END_ELLIPSIS;
+    }
+    if ((flags & tfRtlReading) || StartsRightToLeft(w)) {
+        f |= DT_RTLREADING;
+    }
+    const int saved = SaveDC(dc_);
+    IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc_, FontFor(font));
+    SetTextColor(dc_, ToColorRef(font.Color()));
+    SetBkMode(dc_, TRANSPARENT);
+    RECT rc{r.left, r.top, r.right, r.bottom};
+    if ((flags & tfWordBreak) && (flags & (tfVCenter | tfBottom))) {
+        // GDI centres only single lines: measure the paragraph and move it down.
+        RECT calc = rc;
+        DrawTextW(dc_, w.data(), int(w.size()), &calc, f | DT_CALCRECT);
+        const int free = r.Height() - int(calc.bottom - calc.top);
+        rc.top += (flags & tfBottom) ? free : free / 2;
+    }
+    DrawTextW(dc_, w.data(), int(w.size()), &rc, f);
+    RestoreDC(dc_, saved);
+}
+
+void GdiCanvas::FocusRect(const TRect& r) {
+    const RECT rc{r.left, r.top, r.right, r.bottom};
+    SetTextColor(dc_, 0x000000);
+    SetBkColor(dc_, 0xFFFFFF);
+    DrawFocusRect(dc_, &rc);
+}
+
+void GdiCanvas::Image(const TRect& target, const backend::ImageImpl& image) {
+    const auto& img = static_cast<const GdiImage&>(image);
+    HDC src = CreateCompatibleDC(dc_);
+    HGDIOBJ old = SelectObject(src, img.Bitmap());
+    if (img.Alpha()) {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(dc_, target.left, target.top, target.Width(), target.Height(), src, 0, 0,
+                   img.Width(), img.Height(), blend);
+    } else {
+        SetStretchBltMode(dc_, HALFTONE);
+        StretchBlt(dc_, target.left, target.top, target.Width(), target.Height(), src, 0, 0,
+                   img.Width(), img.Height(), SRCCOPY);
+    }
+    SelectObject(src, old);
+    DeleteDC(src);
+}
+
+void GdiCanvas::Clip(const TRect& r) {
+    // Back to the state the canvas started with, then the new clip (in logical coordinates, so
+    // that a viewport origin set by the caller applies).
+    RestoreDC(dc_, saved_);
+    saved_ = SaveDC(dc_);
+    SetBkMode(dc_, TRANSPARENT);
+    IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
+}
+
+std::uint32_t GdiCanvas::Pixel(int x, int y) const {
+    if (image_ == nullptr || x < 0 || y < 0 || x >= image_->Width() || y >= image_->Height()) {
+        return 0;
+    }
+    GdiFlush();
+    return image_->Bits()[std::size_t(y) * std::size_t(image_->Width()) + std::size_t(x)] &
+           0xFFFFFF;
+}
+
+// ---- fonts and text
+
+HFONT FontFor(const TFont& font) {
+    using Key = std::tuple<std::string, int, unsigned, int>;
+    static std::map<Key, HFONT> fonts;
+    const Key key{font.Name(), font.Height(), font.Style(), font.Charset()};
+    if (auto it = fonts.find(key); it != fonts.end()) {
+        return it->second;
+    }
+    const std::wstring face = Widen(font.Name());
+    const unsigned s = font.Style();
+    HFONT f = CreateFontW(font.Height(), 0, 0, 0, (s & fsBold) ? FW_BOLD : FW_NORMAL,
+                          (s & fsItalic) != 0, (s & fsUnderline) != 0, (s & fsStrikeOut) != 0,
+                          BYTE(font.Charset()), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    if (f == nullptr) {
+        f = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    fonts.emplace(key, f);
+    return f;
+}
+
+bool StartsRightToLeft(std::wstring_view text) {
+    for (wchar_t c : text) {
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+            (c >= 0xFE70 && c <= 0xFEFC)) {
+            return true;
+        }
+        if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= 0x00C0 && c < 0x0590)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+std::wstring Widen(std::string_view s) {
+    if (s.empty()) {
+        return {};
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+    std::wstring w(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
+    return w;
+}
+
+std::string Narrow(std::wstring_view s) {
+    if (s.empty()) {
+        return {};
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// ---- pictures through the Windows Imaging Component
+
+namespace {
+
+template <class T> struct ComPtr {
+    T* p = nullptr;
+    ~ComPtr() {
+        if (p != nullptr) {
+            p->Release();
+        }
+    }
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+IWICImagingFactory* Factory() {
+    static IWICImagingFactory* factory = [] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IWICImagingFactory* f = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&f)))) {
+            return static_cast<IWICImagingFactory*>(nullptr);
+        }
+        return f;
+    }();
+    return factory;
+}
+
+} // namespace
+} // namespace forms::win32
+
+namespace forms::backend {
+
+using win32::ComPtr;
+
+std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes) {
+    IWICImagingFactory* f = win32::Factory();
+    if (f == nullptr || bytes.empty()) {
+        return nullptr;
+    }
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICBitmapSource> converted;
+    if (FAILED(f->CreateStream(&stream)) ||
+        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), DWORD(bytes.size()))) ||
+        FAILED(f->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
+                                          &decoder)) ||
+        FAILED(decoder->GetFrame(0, &frame)) ||
+        FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.p, &converted))) {
+        return nullptr;
+    }
+    UINT w = 0, h = 0;
+    converted->GetSize(&w, &h);
+    auto image = std::make_unique<win32::GdiImage>(int(w), int(h), true);
+    if (FAILED(converted->CopyPixels(nullptr, w * 4, w * h * 4,
+                                     reinterpret_cast<BYTE*>(image->Bits())))) {
+        return nullptr;
+    }
+    return image;
+}
+
+std::unique_ptr<ImageImpl> CreateImage(int width, int height) {
+    return std::make_unique<win32::GdiImage>(width, height, false);
+}
+
+std::unique_ptr<CanvasImpl> CreateImageCanvas(ImageImpl& image) {
+    return std::make_unique<win32::GdiCanvas>(static_cast<win32::GdiImage&>(image));
+}
+
+bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out) {
+    const auto& img = static_cast<const win32::GdiImage&>(image);
+    IWICImagingFactory* f = win32::Factory();
+    if (f == nullptr) {
+        return false;
+    }
+    GdiFlush();
+    // GDI leaves the alpha byte of what it draws at 0: the saved picture is opaque.
+    std::vector<std::uint32_t> pixels(img.Bits(),
+                                      img.Bits() + std::size_t(img.Width()) * img.Height());
+    if (!img.Alpha()) {
+        for (std::uint32_t& p : pixels) {
+            p |= 0xFF000000u;
+        }
+    }
+    IStream* raw = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &raw))) {
+        return false;
+    }
+    ComPtr<IStream> stream;
+    stream.p = raw;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    if (FAILED(f->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
+        FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+        FAILED(frame->SetSize(UINT(img.Width()), UINT(img.Height()))) ||
+        FAILED(frame->SetPixelFormat(&format)) ||
+        FAILED(frame->WritePixels(UINT(img.Height()), UINT(img.Width()) * 4,
+                                  UINT(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()))) ||
+        FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
+        return false;
+    }
+    HGLOBAL mem = nullptr;
+    if (FAILED(GetHGlobalFromStream(stream.p, &mem))) {
+        return false;
+    }
+    STATSTG st{};
+    stream->Stat(&st, STATFLAG_NONAME);
+    const auto* data = static_cast<const std::uint8_t*>(GlobalLock(mem));
+    out.assign(data, data + st.cbSize.QuadPart);
+    GlobalUnlock(mem);
+    return true;
+}
+
+} // namespace forms::backend

@@ -1,0 +1,68 @@
+// A canvas on a GDI device context: a window's paint buffer, a WM_PRINTCLIENT target, or an image.
+#pragma once
+
+#include "forms/win32/win32.h"
+
+namespace forms::win32 {
+
+// A 32-bit top-down DIB section, premultiplied BGRA.
+class GdiImage : public backend::ImageImpl {
+public:
+    GdiImage(int width, int height, bool alpha);
+    ~GdiImage() override;
+    GdiImage(const GdiImage&) = delete;
+    GdiImage& operator=(const GdiImage&) = delete;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    HBITMAP Bitmap() const { return bitmap_; }
+    std::uint32_t* Bits() const { return bits_; }
+    // Decoded pictures carry transparency; drawn-on bitmaps are opaque.
+    bool Alpha() const { return alpha_; }
+
+private:
+    int width_, height_;
+    bool alpha_;
+    HBITMAP bitmap_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
+class GdiCanvas : public backend::CanvasImpl {
+public:
+    // Paints on `dc`, which the caller keeps alive.
+    explicit GdiCanvas(HDC dc);
+    // Paints on `image`, with a memory DC of its own.
+    explicit GdiCanvas(GdiImage& image);
+    ~GdiCanvas() override;
+    GdiCanvas(const GdiCanvas&) = delete;
+    GdiCanvas& operator=(const GdiCanvas&) = delete;
+
+    void FillRect(const TRect& r, TColor c) override;
+    void Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) override;
+    void RoundRect(const TRect& r, int rx, int ry, const TPen& pen, const TBrush& brush) override;
+    void Ellipse(const TRect& r, const TPen& pen, const TBrush& brush) override;
+    void Line(TPoint from, TPoint to, const TPen& pen) override;
+    void Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) override;
+    void Polyline(const std::vector<TPoint>& pts, const TPen& pen) override;
+    void Gradient(const TRect& r, TColor from, TColor to, bool vertical) override;
+    TSize TextExtent(const std::string& text, const TFont& font) override;
+    void Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
+              const TBrush& brush) override;
+    void FocusRect(const TRect& r) override;
+    void Image(const TRect& target, const backend::ImageImpl& image) override;
+    void Clip(const TRect& r) override;
+    void Antialias(bool) override {}
+    std::uint32_t Pixel(int x, int y) const override;
+
+    HDC Dc() const { return dc_; }
+
+private:
+    // Selects a pen and brush for one shape; the destructor puts the old ones back.
+    class Tools;
+    HDC dc_;
+    HDC own_dc_ = nullptr;
+    HGDIOBJ old_bitmap_ = nullptr;
+    GdiImage* image_ = nullptr;
+    int saved_ = 0;
+};
+
+} // namespace forms::win32

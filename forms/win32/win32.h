@@ -1,0 +1,64 @@
+// What the Win32 backend shares inside itself. The library's headers come first: <windows.h>
+// defines macros (MB_OK, IDOK, VK_BACK, RGB, MessageBox, FindResource, TextOut ...) that would
+// rewrite the library's own names; after it they are undefined where they collide.
+#pragma once
+
+#include "forms/application.h"
+#include "forms/backend.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#undef MessageBox
+#undef FindResource
+#undef TextOut
+#undef RGB
+#undef DrawText
+#undef GetClassInfo
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace forms::win32 {
+
+std::wstring Widen(std::string_view s);
+std::string Narrow(std::wstring_view s);
+
+inline COLORREF ToColorRef(TColor c) {
+    const std::uint32_t rgb = ColorToRGB(c);
+    return COLORREF(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+// A GDI font for a font description, kept for the life of the process.
+HFONT FontFor(const TFont& font);
+// Whether text starts, in its first strong character, right to left.
+bool StartsRightToLeft(std::wstring_view text);
+
+HINSTANCE Instance();
+// The hidden top-level window that parks controls without a parent yet.
+HWND ParkingWindow();
+
+// Exceptions caught in window procedures wait here for the loop, which reports them after the
+// message's dispatch: none crosses into the system's code.
+void KeepException(std::exception_ptr e);
+void ReportKeptException();
+
+// The control behind one of our windows, or null.
+TControl* ControlOf(HWND hwnd);
+HWND WindowOf(const backend::WidgetImpl* impl);
+// Paints the parent's client area under `hwnd` into `dc` (given in hwnd's client coordinates):
+// our children have no background of their own.
+void PaintParentBackground(HWND hwnd, HDC dc);
+
+// Moves the focus along the form's tab chain; true when the key was Tab for one of our forms.
+bool HandleTab(const MSG& msg);
+
+extern int g_beeps;
+
+} // namespace forms::win32
