@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QFontMetrics>
-#include <QLinearGradient>
 #include <QPolygon>
 #include <QTextLayout>
 
@@ -83,13 +82,23 @@ void QtCanvas::Polyline(const std::vector<TPoint>& pts, const TPen& pen) {
     painter_->drawPolyline(ToPolygon(pts));
 }
 
+// Line by line in solid colours: a gradient brush makes Qt build a 1024-colour table for every
+// distinct pair of colours, and the skins draw hundreds of short ones (a title bar's columns).
 void QtCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) {
-    const QRect q = ToQRect(r);
-    QLinearGradient g(q.topLeft(), vertical ? QPointF(q.left(), q.bottom() + 1)
-                                            : QPointF(q.right() + 1, q.top()));
-    g.setColorAt(0, ToQColor(from));
-    g.setColorAt(1, ToQColor(to));
-    painter_->fillRect(q, g);
+    const int n = vertical ? r.Height() : r.Width();
+    if (n <= 0 || r.Width() <= 0 || r.Height() <= 0) {
+        return;
+    }
+    const QColor a = ToQColor(from), b = ToQColor(to);
+    const auto mix = [](int x, int y, double t) { return int(x + (y - x) * t + 0.5); };
+    for (int i = 0; i < n; ++i) {
+        const double t = (i + 0.5) / n; // at the line's centre
+        const QColor c(mix(a.red(), b.red(), t), mix(a.green(), b.green(), t),
+                       mix(a.blue(), b.blue(), t));
+        painter_->fillRect(vertical ? QRect(r.left, r.top + i, r.Width(), 1)
+                                    : QRect(r.left + i, r.top, 1, r.Height()),
+                           c);
+    }
 }
 
 TSize QtCanvas::TextExtent(const std::string& text, const TFont& font) {
