@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -14,9 +15,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace forms::qt {
@@ -45,6 +46,44 @@ void OnSessionSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
 }
+
+// Decoded when the window system first asks for a picture of it: a large PNG costs a good part
+// of the start-up, and the offscreen platform never asks.
+class LazyIcon final : public QIconEngine {
+public:
+    explicit LazyIcon(QByteArray data) : data_(std::move(data)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine* clone() const override { return new LazyIcon(*this); }
+
+private:
+    const QIcon& Icon() {
+        if (!decoded_) {
+            decoded_ = true;
+            QImage img;
+            if (img.loadFromData(data_)) {
+                icon_ = QIcon(QPixmap::fromImage(img));
+            }
+        }
+        return icon_;
+    }
+
+    QByteArray data_;
+    QIcon icon_;
+    bool decoded_ = false;
+};
 
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
@@ -152,10 +191,8 @@ public:
         QGuiApplication::setApplicationDisplayName(ToQString(title));
     }
     void SetIcon(std::span<const std::uint8_t> image) override {
-        QImage img;
-        if (img.loadFromData(image.data(), static_cast<int>(image.size()))) {
-            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(img)));
-        }
+        QApplication::setWindowIcon(QIcon(new LazyIcon(QByteArray(
+            reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())))));
     }
     TRect ScreenBounds() const override {
         QScreen* s = QGuiApplication::primaryScreen();
