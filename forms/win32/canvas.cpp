@@ -206,6 +206,17 @@ void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font,
         const int free = r.Height() - int(calc.bottom - calc.top);
         rc.top += (flags & tfBottom) ? free : free / 2;
     }
+    if (!(flags & tfWordBreak) && (f & DT_RTLREADING)) {
+        // Wine's DrawTextW starts a right-to-left line at the rectangle's left edge whatever the
+        // alignment: the line is measured and given a rectangle of its own width.
+        RECT calc{0, 0, 0, 0};
+        DrawTextW(dc_, w.data(), int(w.size()), &calc, DT_NOPREFIX | DT_SINGLELINE | DT_CALCRECT);
+        const int width = std::min<int>(calc.right - calc.left, r.Width());
+        const int free = r.Width() - width;
+        rc.left += (flags & tfRight) ? free : (flags & tfCenter) ? free / 2 : 0;
+        rc.right = rc.left + width;
+        f &= ~UINT(DT_CENTER | DT_RIGHT);
+    }
     DrawTextW(dc_, w.data(), int(w.size()), &rc, f);
     RestoreDC(dc_, saved);
 }
@@ -301,8 +312,8 @@ std::string Narrow(std::wstring_view s) {
     if (s.empty()) {
         return {};
     }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
     std::string out(std::size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -354,7 +365,8 @@ std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes) {
     ComPtr<IWICBitmapFrameDecode> frame;
     ComPtr<IWICBitmapSource> converted;
     if (FAILED(f->CreateStream(&stream)) ||
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), DWORD(bytes.size()))) ||
+        FAILED(
+            stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), DWORD(bytes.size()))) ||
         FAILED(f->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
                                           &decoder)) ||
         FAILED(decoder->GetFrame(0, &frame)) ||
@@ -409,7 +421,8 @@ bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out) {
         FAILED(frame->SetSize(UINT(img.Width()), UINT(img.Height()))) ||
         FAILED(frame->SetPixelFormat(&format)) ||
         FAILED(frame->WritePixels(UINT(img.Height()), UINT(img.Width()) * 4,
-                                  UINT(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()))) ||
+                                  UINT(pixels.size() * 4),
+                                  reinterpret_cast<BYTE*>(pixels.data()))) ||
         FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
         return false;
     }

@@ -263,14 +263,10 @@ void PaintControl(HWND hwnd, HDC target, const RECT& area) {
     } else if (auto* label = dynamic_cast<TLabel*>(control)) {
         TCanvas canvas(std::make_unique<GdiCanvas>(mem));
         canvas.Font.Assign(label->Font());
-        if (!label->Transparent()) {
-            canvas.Brush.Color = label->Color();
-            canvas.FillRect(label->ClientRect());
-        }
-        const TTextFlags align = label->Alignment() == TAlignment::taCenter ? tfCenter
-                                 : label->Alignment() == TAlignment::taRightJustify
-                                     ? tfRight
-                                     : tfLeft;
+        // As in the Qt backend, a label always shows its parent's background.
+        const TTextFlags align = label->Alignment() == TAlignment::taCenter         ? tfCenter
+                                 : label->Alignment() == TAlignment::taRightJustify ? tfRight
+                                                                                    : tfLeft;
         canvas.TextRect(label->ClientRect(), label->Caption(), align | tfWordBreak);
     }
     BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, mem,
@@ -486,7 +482,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 
 class LabelImpl final : public Win32Widget<backend::LabelImpl> {
 public:
-    explicit LabelImpl(TLabel& label) : Win32Widget(label) { Attach(CreateChild(kControlClass, 0)); }
+    explicit LabelImpl(TLabel& label) : Win32Widget(label) {
+        Attach(CreateChild(kControlClass, 0));
+    }
     TSize TextSize() const override {
         const auto& label = static_cast<const TLabel&>(owner_);
         HDC dc = GetDC(nullptr);
@@ -511,9 +509,7 @@ public:
         SetMaxLength(0);
     }
     ~EditImpl() override { RemoveWindowSubclass(hwnd_, EditProc, 1); }
-    void SetText(const std::string& text) override {
-        SetWindowTextW(hwnd_, Widen(text).c_str());
-    }
+    void SetText(const std::string& text) override { SetWindowTextW(hwnd_, Widen(text).c_str()); }
     void SetMaxLength(int n) override {
         // 0 would be the system's largest limit; the library's "no limit" is the classic one.
         SendMessageW(hwnd_, EM_LIMITTEXT, n > 0 ? WPARAM(n) : WPARAM(0x7FFFFFFE), 0);
@@ -622,8 +618,8 @@ class FormImpl final : public Win32Widget<backend::FormImpl> {
 public:
     explicit FormImpl(TForm& f) : Win32Widget(f) {
         RegisterClasses();
-        Attach(CreateWindowExW(0, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 320,
-                               240, nullptr, nullptr, Instance(), nullptr));
+        Attach(CreateWindowExW(0, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 320, 240,
+                               nullptr, nullptr, Instance(), nullptr));
     }
     ~FormImpl() override {
         EndModal();
@@ -753,8 +749,7 @@ public:
     // The system moves and resizes the window, as if its frame had been grabbed.
     bool StartSystemMove() override { return NonClientDrag(HTCAPTION); }
     bool StartSystemResize(unsigned edges) override {
-        const bool l = edges & weLeft, t = edges & weTop, r = edges & weRight,
-                   b = edges & weBottom;
+        const bool l = edges & weLeft, t = edges & weTop, r = edges & weRight, b = edges & weBottom;
         const WPARAM hit = t && l   ? HTTOPLEFT
                            : t && r ? HTTOPRIGHT
                            : b && l ? HTBOTTOMLEFT
@@ -773,9 +768,9 @@ public:
                         Widen(items[i].caption).c_str());
         }
         SetForegroundWindow(hwnd_);
-        const UINT chosen = UINT(TrackPopupMenuEx(
-            menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_LAYOUTRTL | TPM_NONOTIFY, screenPos.x,
-            screenPos.y, hwnd_, nullptr));
+        const UINT chosen = UINT(
+            TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_LAYOUTRTL | TPM_NONOTIFY,
+                             screenPos.x, screenPos.y, hwnd_, nullptr));
         DestroyMenu(menu);
         if (chosen > 0 && chosen <= items.size() && items[chosen - 1].action) {
             items[chosen - 1].action();
@@ -844,8 +839,9 @@ public:
 
 private:
     DWORD Style() const {
-        return frameless_ ? (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN)
-                          : (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+        return frameless_
+                   ? (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN)
+                   : (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
     }
     bool NonClientDrag(WPARAM hit) {
         if (!IsWindowVisible(hwnd_) || IsZoomed(hwnd_)) {

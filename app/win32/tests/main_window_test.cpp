@@ -1,0 +1,235 @@
+// The main window in this process on Win32: the key filter through WM_CHAR and through real
+// input, the 15-character limit, and what a click shows (result window or error report).
+#include "app/Unit1.h"
+#include "app/win32/tests/windows.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace forms;
+
+namespace wintest {
+
+std::string g_program, g_broken;
+
+std::string TextOf(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    std::wstring w(std::size_t(n) + 1, L'\0');
+    GetWindowTextW(hwnd, w.data(), n + 1);
+    w.resize(std::size_t(n));
+    return win32::Narrow(w);
+}
+
+std::string ClassOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return win32::Narrow(name);
+}
+
+std::vector<HWND> VisibleWindows(DWORD thread) {
+    std::vector<HWND> out;
+    EnumThreadWindows(
+        thread,
+        [](HWND h, LPARAM p) -> BOOL {
+            if (IsWindowVisible(h)) {
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            }
+            return TRUE;
+        },
+        LPARAM(&out));
+    return out;
+}
+
+std::vector<std::string> ChildTexts(HWND hwnd) {
+    std::vector<std::string> out;
+    EnumChildWindows(
+        hwnd,
+        [](HWND h, LPARAM p) -> BOOL {
+            if (IsWindowVisible(h) && GetWindowTextLengthW(h) > 0) {
+                reinterpret_cast<std::vector<std::string>*>(p)->push_back(TextOf(h));
+            }
+            return TRUE;
+        },
+        LPARAM(&out));
+    return out;
+}
+
+} // namespace wintest
+
+using namespace wintest;
+
+namespace {
+
+// The window a click brought up, read and then answered by a timer while its loop runs.
+struct Shown {
+    bool found = false;
+    bool report = false; // the system's message box rather than a form of ours
+    std::string caption;
+    std::vector<std::string> texts;
+    bool mainDisabled = false;
+};
+
+Shown g_shown;
+HWND g_main = nullptr;
+
+void CALLBACK LookForWindow(HWND, UINT, UINT_PTR id, DWORD) {
+    for (HWND w : VisibleWindows(GetCurrentThreadId())) {
+        if (w == g_main) {
+            continue;
+        }
+        KillTimer(nullptr, id);
+        g_shown.found = true;
+        g_shown.report = ClassOf(w) == "#32770";
+        g_shown.caption = TextOf(w);
+        g_shown.texts = ChildTexts(w);
+        g_shown.mainDisabled = !IsWindowEnabled(g_main);
+        if (g_shown.report) {
+            PostMessageW(w, WM_COMMAND, IDOK, 0);
+        } else {
+            PostMessageW(w, WM_CLOSE, 0, 0);
+        }
+        return;
+    }
+}
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->Initialize();
+        form.reset(TComponent::Create<TForm1>(nullptr));
+        form->LoadFromResource(TForm1::StaticClassInfo());
+        form->Show();
+        Application->ProcessMessages();
+        edit = win32::WindowOf(form->Edit1->Impl());
+        button = win32::WindowOf(form->suiButton1->Impl());
+        g_main = win32::WindowOf(form->Impl());
+        ASSERT_NE(edit, nullptr);
+        win32::g_beeps = 0;
+    }
+    void TearDown() override { form.reset(); }
+
+    void Type(const std::u16string& chars) {
+        for (char16_t c : chars) {
+            SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
+        }
+    }
+    std::string Text() const { return form->Edit1->Text(); }
+
+    Shown Click() {
+        g_shown = {};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, LookForWindow);
+        SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+        SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        Application->ProcessMessages();
+        KillTimer(nullptr, timer);
+        return g_shown;
+    }
+
+    std::unique_ptr<TForm1> form;
+    HWND edit = nullptr, button = nullptr;
+};
+
+struct TypingCase {
+    const char* name;
+    std::u16string typed;
+    std::string text;
+    int beeps;
+};
+
+TEST_F(MainWindow, TypedCharactersGoThroughTheKeyFilter) {
+    const TypingCase cases[] = {
+        {"digits", u"0123456789", "0123456789", 0},
+        {"letters refused", u"1a2Z3", "123", 2},
+        {"punctuation up to 9 kept", u" !-/1", " !-/1", 0},
+        {"Persian digits refused", u"\u06F1\u06F2", "", 2},
+        {"Backspace acts", u"12\b3", "13", 0},
+        {"fifteen at most", u"12345678901234567890", "123456789012345", 0},
+        {"Escape and Enter type nothing", u"1\x1B\r2", "12", 0},
+    };
+    for (const TypingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit1->Clear();
+        win32::g_beeps = 0;
+        Type(c.typed);
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(win32::g_beeps, c.beeps);
+    }
+}
+
+// Real key strokes: the system's input queue, TranslateMessage and WM_CHAR.
+TEST_F(MainWindow, KeyStrokesFromTheInputQueue) {
+    SetForegroundWindow(g_main);
+    SetFocus(edit);
+    Application->ProcessMessages();
+    ASSERT_EQ(GetFocus(), edit);
+    std::vector<INPUT> inputs;
+    for (wchar_t c : std::wstring(L"4x2")) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = c;
+        in.ki.dwFlags = KEYEVENTF_UNICODE;
+        inputs.push_back(in);
+        in.ki.dwFlags |= KEYEVENTF_KEYUP;
+        inputs.push_back(in);
+    }
+    ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+    for (int i = 0; i < 50 && Text().size() < 2; ++i) {
+        Sleep(20);
+        Application->ProcessMessages();
+    }
+    EXPECT_EQ(Text(), "42");
+    EXPECT_EQ(win32::g_beeps, 1);
+}
+
+TEST_F(MainWindow, PastedTextIsCutToFifteen) {
+    const std::wstring text = L"11112222333344445555";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(mem)));
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+    Type(u"\x16"); // Ctrl+V
+    EXPECT_EQ(Text(), "111122223333444");
+}
+
+TEST_F(MainWindow, AClickShowsTheCheckNumberModally) {
+    Type(u"12345");
+    const Shown s = Click();
+    ASSERT_TRUE(s.found);
+    EXPECT_FALSE(s.report);
+    EXPECT_NE(std::find(s.texts.begin(), s.texts.end(), "01"), s.texts.end());
+    EXPECT_TRUE(s.mainDisabled);
+    EXPECT_TRUE(IsWindowEnabled(g_main)) << "enabled again after the result window";
+}
+
+TEST_F(MainWindow, ANonDigitGivesTheErrorReport) {
+    Type(u"12-45");
+    const Shown s = Click();
+    ASSERT_TRUE(s.found);
+    EXPECT_TRUE(s.report);
+    EXPECT_EQ(s.caption, Application->Title());
+    EXPECT_NE(std::find(s.texts.begin(), s.texts.end(), "'-' is not a valid integer value."),
+              s.texts.end());
+    EXPECT_EQ(Text(), "12-45");
+}
+
+TEST_F(MainWindow, AnEmptyFieldShowsNothing) {
+    const Shown s = Click();
+    EXPECT_FALSE(s.found);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc > 1) {
+        g_program = argv[1];
+    }
+    if (argc > 2) {
+        g_broken = argv[2];
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,131 @@
+// The real depositor-check.exe, started as a user starts it: its window found and read, its end by
+// closing, by the session ending, and a damaged description's report and exit code 1.
+#include "app/win32/tests/windows.h"
+
+#include <gtest/gtest.h>
+
+using namespace wintest;
+
+namespace {
+
+std::wstring WindowsPath(const std::string& path) {
+    // Wine maps the Unix root to Z:.
+    std::string p = path;
+    if (!p.empty() && p[0] == '/') {
+        p = "Z:" + p;
+    }
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return forms::win32::Widen(p);
+}
+
+class Program {
+public:
+    explicit Program(const std::string& exe) {
+        std::wstring command = L"\"" + WindowsPath(exe) + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &si, &pi_) != FALSE;
+    }
+    ~Program() {
+        if (started_) {
+            if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(pi_.hProcess, 99);
+            }
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+    }
+    bool Started() const { return started_; }
+    // The first visible window of the program's main thread whose class is `cls` (any if empty).
+    HWND WaitForWindow(const std::string& cls = {}) const {
+        for (int i = 0; i < 300; ++i) {
+            for (HWND w : VisibleWindows(pi_.dwThreadId)) {
+                if (cls.empty() || ClassOf(w) == cls) {
+                    return w;
+                }
+            }
+            if (WaitForSingleObject(pi_.hProcess, 50) != WAIT_TIMEOUT) {
+                return nullptr;
+            }
+        }
+        return nullptr;
+    }
+    HWND FindHidden(const std::string& cls) const {
+        struct Find {
+            std::string cls;
+            HWND found = nullptr;
+        } find{cls};
+        EnumThreadWindows(
+            pi_.dwThreadId,
+            [](HWND h, LPARAM p) -> BOOL {
+                auto* f = reinterpret_cast<Find*>(p);
+                if (ClassOf(h) == f->cls) {
+                    f->found = h;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            LPARAM(&find));
+        return find.found;
+    }
+    // The exit code, or -1 when the program is still running after a while.
+    int ExitCode() const {
+        if (WaitForSingleObject(pi_.hProcess, 20000) != WAIT_OBJECT_0) {
+            return -1;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(pi_.hProcess, &code);
+        return int(code);
+    }
+
+private:
+    PROCESS_INFORMATION pi_{};
+    bool started_ = false;
+};
+
+const char* const kCaption = "رقم کنترلي شناسه واريز کننده";
+
+TEST(Program, ShowsItsWindowAndEndsWithZeroWhenClosed) {
+    ASSERT_FALSE(g_program.empty());
+    Program p(g_program);
+    ASSERT_TRUE(p.Started());
+    HWND w = p.WaitForWindow("FormsForm");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(TextOf(w), kCaption);
+    const std::vector<std::string> texts = ChildTexts(w);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "شناسه واريز کننده"), texts.end());
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.ExitCode(), 0);
+}
+
+TEST(Program, TheSessionEndingEndsItWithZero) {
+    Program p(g_program);
+    ASSERT_NE(p.WaitForWindow("FormsForm"), nullptr);
+    HWND parking = p.FindHidden("FormsParking");
+    ASSERT_NE(parking, nullptr);
+    SendMessageW(parking, WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(parking, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(p.ExitCode(), 0);
+}
+
+TEST(Program, ADamagedDescriptionIsReportedAndEndsWithOne) {
+    ASSERT_FALSE(g_broken.empty());
+    Program p(g_broken);
+    HWND box = p.WaitForWindow("#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(box), "depositor-check-broken");
+    // The report names the description and its line: TFORM1(<line>): unknown property ...
+    const std::vector<std::string> texts = ChildTexts(box);
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& t) {
+                               return t.starts_with("TFORM1(") &&
+                                      t.find("unknown property 'MaxLenght'") != std::string::npos;
+                           }),
+              texts.end())
+        << ::testing::PrintToString(texts);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(p.ExitCode(), 1);
+}
+
+} // namespace
