@@ -63,10 +63,7 @@ protected:
     void TearDown() override { form.reset(); }
 
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(edit, &release);
+        qt::KeyClick(edit, key, mods, text);
     }
     // A key that types `c`; the codes of Ctrl+letter also come as that shortcut.
     void Type(char32_t c, bool asShortcut = false) {
@@ -74,10 +71,7 @@ protected:
             Key(Qt::Key_A + int(c) - 1, Qt::ControlModifier, QString(QChar(char16_t(c))));
             return;
         }
-        const int key =
-            c >= 0x20 && c < 0x7F ? QChar(char16_t(c)).toUpper().unicode() : int(Qt::Key_unknown);
-        // Not QString::fromUcs4, which takes a leading U+FEFF for a byte order mark and drops it.
-        Key(key, Qt::NoModifier, QStringView(QChar::fromUcs4(c)).toString());
+        qt::TypeChar(edit, c);
     }
     void Paste(QMimeData* data) {
         QApplication::clipboard()->setMimeData(data);
@@ -108,14 +102,7 @@ protected:
                 w->close();
             },
             3000);
-        QWidget* button = qt::WidgetOf(*form->suiButton1);
-        const QPoint p(button->width() / 2, button->height() / 2);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, p, button->mapToGlobal(p), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(button, &e);
-        }
+        qt::Click(*form->suiButton1);
         qt::CancelModalWatches(); // a click that shows nothing leaves its watch waiting
         return shown;
     }

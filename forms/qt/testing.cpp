@@ -31,7 +31,8 @@ void KeyClick(QWidget* widget, int key, Qt::KeyboardModifiers mods, const QStrin
 void TypeChar(QWidget* widget, char32_t c) {
     const int key =
         c >= 0x20 && c < 0x7F ? QChar(char16_t(c)).toUpper().unicode() : int(Qt::Key_unknown);
-    KeyClick(widget, key, Qt::NoModifier, QString::fromUcs4(&c, 1));
+    // Not QString::fromUcs4, which drops a leading U+FEFF as a byte order mark.
+    KeyClick(widget, key, Qt::NoModifier, QStringView(QChar::fromUcs4(c)).toString());
 }
 
 void TypeText(QWidget* widget, const std::u32string& text) {

@@ -374,7 +374,7 @@ protected:
         for (char32_t c : e->commitString().toUcs4()) {
             const char32_t k = backend::Dispatch::KeyPress(*edit, c);
             if (k >= 32) {
-                kept += QString::fromUcs4(&k, 1);
+                kept += QStringView(QChar::fromUcs4(k)).toString();
             }
         }
         QInputMethodEvent filtered(e->preeditString(), e->attributes());
@@ -400,7 +400,7 @@ private:
         if (key == U'\b') {
             backspace();
         } else if (key >= 32) {
-            insert(QString::fromUcs4(&key, 1));
+            insert(QStringView(QChar::fromUcs4(key)).toString());
         }
     }
 };

@@ -53,7 +53,7 @@ TEST_F(EditKeys, EveryPrintableCodeReachesTheHandlerAndIsDroppedAboveNine) {
 }
 
 TEST_F(EditKeys, PersianAndOtherCharactersAreOneKeyEach) {
-    for (char32_t c : std::u32string(U"شپژکگی۱١😀\u200F")) {
+    for (char32_t c : std::u32string(U"شپژکگی۱١😀\u200F\uFEFF")) {
         form->keys.clear();
         Type(c);
         EXPECT_EQ(form->keys, std::u32string(1, c)) << unsigned(c);
