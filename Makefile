@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
-.PHONY: all deps build test bench clean asan run package
+.PHONY: all deps build test bench clean asan run package windows windows-test
 
 all: build
 
@@ -31,6 +31,18 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+	@if [ "$(PRESET)" = release ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  $(MAKE) windows-test; \
+	fi
+
+# depositor-check.exe, cross-built with mingw-w64: build/windows/app/depositor-check.exe
+windows: $(STAMP)
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+# Its tests under Wine and Xvfb.
+windows-test: windows
+	scripts/windows-test
 
 # The Debian package, written to build/$(PRESET)/ (install it with apt install ./<file>.deb).
 package: build
