@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <usp10.h>
 #include <wincodec.h>
 
 namespace forms::win32 {
@@ -176,6 +177,29 @@ TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font) {
     return {int(s.cx), int(tm.tmHeight)};
 }
 
+namespace {
+// The width of a line as shaped and laid out, through the system's script engine.
+int ShapedWidth(HDC dc, const std::wstring& w, bool rtl) {
+    if (w.empty()) {
+        return 0;
+    }
+    SCRIPT_CONTROL control{};
+    SCRIPT_STATE state{};
+    state.uBidiLevel = rtl ? 1 : 0;
+    SCRIPT_STRING_ANALYSIS ssa = nullptr;
+    const int n = int(w.size());
+    if (FAILED(ScriptStringAnalyse(dc, w.data(), n, n * 3 / 2 + 16, -1,
+                                   SSA_GLYPHS | SSA_FALLBACK | (rtl ? SSA_RTL : 0), 0, &control,
+                                   &state, nullptr, nullptr, nullptr, &ssa))) {
+        return -1;
+    }
+    const SIZE* size = ScriptString_pSize(ssa);
+    const int width = size != nullptr ? int(size->cx) : -1;
+    ScriptStringFree(&ssa);
+    return width;
+}
+} // namespace
+
 void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
                      const TBrush&) {
     std::wstring w = Widen(text);
@@ -209,12 +233,17 @@ void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font,
     if (!(flags & tfWordBreak) && (f & DT_RTLREADING)) {
         // Wine's DrawTextW starts a right-to-left line at the rectangle's left edge whatever the
         // alignment: the line is measured and given a rectangle of its own width.
-        RECT calc{0, 0, 0, 0};
-        DrawTextW(dc_, w.data(), int(w.size()), &calc, DT_NOPREFIX | DT_SINGLELINE | DT_CALCRECT);
-        const int width = std::min<int>(calc.right - calc.left, r.Width());
+        // Its own measure (DT_CALCRECT) is no better there: the script engine gives the shaped
+        // width. A line that fits is drawn whole: the two measures may differ by a pixel.
+        const int shaped = ShapedWidth(dc_, w, true);
+        const int width = std::min<int>(shaped >= 0 ? shaped : r.Width(), r.Width());
         const int free = r.Width() - width;
         rc.left += (flags & tfRight) ? free : (flags & tfCenter) ? free / 2 : 0;
         rc.right = rc.left + width;
+        if (width < r.Width()) {
+            rc.right = std::min<LONG>(rc.right + 2, r.right);
+            f &= ~UINT(DT_END_ELLIPSIS);
+        }
         f &= ~UINT(DT_CENTER | DT_RIGHT);
     }
     DrawTextW(dc_, w.data(), int(w.size()), &rc, f);
