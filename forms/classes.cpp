@@ -216,7 +216,6 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 }
 
 TComponent::~TComponent() {
-    destroying_ = true;
     while (!free_notifies_.empty()) {
         TComponent* c = free_notifies_.back();
         free_notifies_.pop_back();

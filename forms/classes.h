@@ -399,7 +399,6 @@ private:
     std::vector<TComponent*> components_;
     std::vector<TComponent*> free_notifies_;
     bool loading_ = false;
-    bool destroying_ = false;
 };
 
 // Classes creatable by name from a stored description (besides those named by a form's fields).

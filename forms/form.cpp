@@ -4,6 +4,7 @@
 #include "forms/backend.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace forms {
 
@@ -246,7 +247,19 @@ void TForm::SetWindowState(TWindowState s) {
     FormImpl().SetWindowState(s);
 }
 
-void TForm::WindowStateChanged() {}
+// The window system maximised, minimised or restored the window: what draws itself by the state
+// (a title bar's maximise button) paints again.
+void TForm::WindowStateChanged() {
+    const std::function<void(TWinControl&)> repaint = [&repaint](TWinControl& w) {
+        for (int i = 0; i < w.ControlCount(); ++i) {
+            w.Controls(i)->Invalidate();
+            if (auto* child = dynamic_cast<TWinControl*>(w.Controls(i))) {
+                repaint(*child);
+            }
+        }
+    };
+    repaint(*this);
+}
 
 bool TForm::StartSystemMove() {
     return FormImpl().StartSystemMove();
