@@ -166,17 +166,6 @@ void GdiCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) 
     GradientFill(dc_, v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
 
-TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font) {
-    const std::wstring w = Widen(text);
-    HGDIOBJ old = SelectObject(dc_, FontFor(font));
-    SIZE s{};
-    GetTextExtentPoint32W(dc_, w.c_str(), int(w.size()), &s);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc_, &tm);
-    SelectObject(dc_, old);
-    return {int(s.cx), int(tm.tmHeight)};
-}
-
 namespace {
 // The width of a line as shaped and laid out, through the system's script engine.
 int ShapedWidth(HDC dc, const std::wstring& w, bool rtl) {
@@ -199,6 +188,23 @@ int ShapedWidth(HDC dc, const std::wstring& w, bool rtl) {
     return width;
 }
 } // namespace
+
+TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font) {
+    const std::wstring w = Widen(text);
+    HGDIOBJ old = SelectObject(dc_, FontFor(font));
+    SIZE s{};
+    GetTextExtentPoint32W(dc_, w.c_str(), int(w.size()), &s);
+    // GDI's own measure adds up the letters' isolated forms; joined Persian is narrower.
+    if (std::any_of(w.begin(), w.end(), [](wchar_t c) { return c >= 0x0590; })) {
+        if (const int shaped = ShapedWidth(dc_, w, StartsRightToLeft(w)); shaped >= 0) {
+            s.cx = shaped;
+        }
+    }
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc_, &tm);
+    SelectObject(dc_, old);
+    return {int(s.cx), int(tm.tmHeight)};
+}
 
 void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
                      const TBrush&) {
