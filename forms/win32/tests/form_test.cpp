@@ -1,0 +1,218 @@
+// Top-level windows on Win32: modal forms and what they disable, window states on a frameless
+// form, the window menu, the error report in the system's message box, and the beep.
+#include "forms/application.h"
+#include "support.h"
+#include "testform.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace forms;
+using namespace win32test;
+
+namespace {
+
+std::unique_ptr<TForm> NewForm() {
+    return std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+}
+
+HWND Hwnd(const TControl& c) {
+    return win32::WindowOf(c.Impl());
+}
+
+class ModalForm : public testing::Test {
+protected:
+    void SetUp() override {
+        other = NewForm();
+        other->SetBounds(40, 40, 200, 120);
+        other->Show();
+        dialog = NewForm();
+        dialog->SetBounds(80, 80, 200, 120);
+    }
+    std::unique_ptr<TForm> other, dialog;
+    bool seen = false;
+    bool otherDisabled = false;
+};
+
+TEST_F(ModalForm, ReturnsTheResultSetWhileShown) {
+    WhenShown({Hwnd(*other)}, [&](HWND w) {
+        seen = w == Hwnd(*dialog);
+        otherDisabled = !IsWindowEnabled(Hwnd(*other));
+        EXPECT_TRUE(dialog->Modal());
+        dialog->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(otherDisabled) << "the other windows wait for the modal one";
+    EXPECT_TRUE(IsWindowEnabled(Hwnd(*other)));
+    EXPECT_FALSE(dialog->Showing());
+    EXPECT_FALSE(dialog->Modal());
+}
+
+TEST_F(ModalForm, ClosingTheWindowGivesCancel) {
+    WhenShown({Hwnd(*other)}, [&](HWND w) { PostMessageW(w, WM_CLOSE, 0, 0); });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_TRUE(IsWindowEnabled(Hwnd(*other)));
+    // And a second time: the form can be shown modally again.
+    WhenShown({Hwnd(*other)}, [&](HWND) { dialog->SetModalResult(mrYes); });
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+}
+
+class FramelessForm : public testing::Test {
+protected:
+    void SetUp() override {
+        form = NewForm();
+        form->SetBorderStyle(TFormBorderStyle::bsNone);
+        form->SetBounds(50, 60, 338, 208);
+        form->Show();
+        Application->ProcessMessages();
+    }
+    TRect WindowRect() const {
+        RECT rc{};
+        GetWindowRect(Hwnd(*form), &rc);
+        return {int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+    }
+    std::unique_ptr<TForm> form;
+};
+
+TEST_F(FramelessForm, HasNoFrameAroundItsClientArea) {
+    EXPECT_EQ(form->BoundsRect(), TRect::FromSize(50, 60, 338, 208));
+    EXPECT_EQ(WindowRect(), form->BoundsRect());
+}
+
+TEST_F(FramelessForm, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
+    form->SetWindowState(TWindowState::wsMaximized);
+    Application->ProcessMessages();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), TScreen::WorkArea());
+    EXPECT_EQ(WindowRect(), TScreen::WorkArea());
+    form->SetWindowState(TWindowState::wsNormal);
+    Application->ProcessMessages();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), TRect::FromSize(50, 60, 338, 208));
+}
+
+TEST_F(FramelessForm, WindowMenuListsTheStatesAndActs) {
+    std::vector<std::pair<std::string, bool>> items; // caption, enabled
+    WhenShown({Hwnd(*form)}, [&](HWND menuWindow) {
+        HMENU menu = HMENU(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, UINT(i), text, 64, MF_BYPOSITION);
+            items.emplace_back(win32::Narrow(text),
+                               !(GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED));
+        }
+        // Up from nothing chosen is the last entry (close), once more is maximise.
+        SendChord({VK_UP});
+        SendChord({VK_UP});
+        SendChord({VK_RETURN});
+    });
+    form->ShowWindowMenu(form->ClientToScreen({0, 20}));
+    StopWatching();
+    PumpUntil([&] { return form->WindowState() == TWindowState::wsMaximized; });
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"بازگرداني", false}, {"کوچک کردن", true}, {"بزرگ کردن", true}, {"بستن", true}};
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+}
+
+// What the system's message box showed, read the way a screen reader reads it.
+struct Report {
+    bool found = false;
+    std::string cls, caption;
+    std::vector<std::string> texts;
+    bool stopIcon = false;
+    int buttons = 0;
+    HWND owner = nullptr;
+    bool ownerDisabled = false;
+};
+
+void AnswerReport(Report& r, std::vector<HWND> known) {
+    WhenShown(std::move(known), [&r](HWND box) {
+        r.found = true;
+        r.cls = ClassOf(box);
+        r.caption = TextOf(box);
+        r.texts = ChildTexts(box);
+        r.owner = GetWindow(box, GW_OWNER);
+        r.ownerDisabled = r.owner != nullptr && !IsWindowEnabled(r.owner);
+        std::pair<Report*, HICON> look{&r, LoadIconW(nullptr, IDI_HAND)};
+        EnumChildWindows(
+            box,
+            [](HWND h, LPARAM p) -> BOOL {
+                auto* rep = reinterpret_cast<std::pair<Report*, HICON>*>(p);
+                if (ClassOf(h) == "Button" && IsWindowVisible(h)) {
+                    ++rep->first->buttons;
+                }
+                if (ClassOf(h) == "Static" &&
+                    HICON(SendMessageW(h, STM_GETICON, 0, 0)) != nullptr &&
+                    HICON(SendMessageW(h, STM_GETICON, 0, 0)) == rep->second) {
+                    rep->first->stopIcon = true;
+                }
+                return TRUE;
+            },
+            LPARAM(&look));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+}
+
+TEST(ErrorReport, AHandlersExceptionIsShownInAStopBoxAndTheLoopGoesOn) {
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
+    form->LoadFromResource(TTestForm::StaticClassInfo());
+    form->Show();
+    Application->ProcessMessages();
+    int calls = 0;
+    form->Edit1->OnKeyPress = [&](TObject*, char32_t&) {
+        ++calls;
+        throw std::runtime_error("'-' is not a valid integer value");
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Report r;
+        AnswerReport(r, {Hwnd(*form)});
+        SendMessageW(Hwnd(*form->Edit1), WM_CHAR, '-', 1);
+        StopWatching();
+        ASSERT_TRUE(r.found);
+        EXPECT_EQ(r.cls, "#32770");
+        EXPECT_EQ(r.caption, Application->Title());
+        EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), "'-' is not a valid integer value."),
+                  r.texts.end())
+            << testing::PrintToString(r.texts);
+        EXPECT_TRUE(r.stopIcon);
+        EXPECT_EQ(r.buttons, 1);
+        EXPECT_EQ(r.owner, Hwnd(*form));
+        EXPECT_TRUE(r.ownerDisabled);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(form->Edit1->Text(), "");
+    EXPECT_TRUE(IsWindowEnabled(Hwnd(*form)));
+}
+
+TEST(ErrorReport, WithoutAWindowTheReportStillShows) {
+    Report r;
+    AnswerReport(r, VisibleWindows());
+    Application->HandleException(std::make_exception_ptr(std::runtime_error("عدد")));
+    StopWatching();
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.caption, Application->Title());
+    EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), "عدد."), r.texts.end());
+}
+
+TEST(Application, TitleIsTheExecutablesName) {
+    EXPECT_EQ(Application->Title(), "forms_win32_tests");
+}
+
+TEST(Application, BeepsAreCountedAndSilentInTests) {
+    const int before = win32::g_beeps;
+    Beep();
+    Beep();
+    EXPECT_EQ(win32::g_beeps, before + 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    Application->Initialize();
+    return RUN_ALL_TESTS();
+}
