@@ -228,6 +228,17 @@ void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font,
     SelectObject(dc_, FontFor(font));
     SetTextColor(dc_, ToColorRef(font.Color()));
     SetBkMode(dc_, TRANSPARENT);
+    if ((flags & tfWordBreak) && (f & DT_RTLREADING) && w.find(L'\n') == std::wstring::npos) {
+        // Wine breaks a right-to-left paragraph where its letters, unjoined, would reach the
+        // edge: a line that fits when shaped is one line.
+        const int shaped = ShapedWidth(dc_, w, true);
+        if (shaped >= 0 && shaped <= r.Width()) {
+            flags &= ~TTextFlags(tfWordBreak);
+            f &= ~UINT(DT_WORDBREAK);
+            f |= DT_SINGLELINE;
+            f |= (flags & tfVCenter) ? DT_VCENTER : (flags & tfBottom) ? DT_BOTTOM : DT_TOP;
+        }
+    }
     RECT rc{r.left, r.top, r.right, r.bottom};
     if ((flags & tfWordBreak) && (flags & (tfVCenter | tfBottom))) {
         // GDI centres only single lines: measure the paragraph and move it down.
