@@ -20,10 +20,15 @@ std::wstring WindowsPath(const std::string& path) {
 
 class Program {
 public:
-    explicit Program(const std::string& exe) {
+    // `show`: the show state a shortcut or the shell would ask for; 0 for none.
+    explicit Program(const std::string& exe, WORD show = 0) {
         std::wstring command = L"\"" + WindowsPath(exe) + L"\"";
         STARTUPINFOW si{};
         si.cb = sizeof(si);
+        if (show != 0) {
+            si.dwFlags = STARTF_USESHOWWINDOW;
+            si.wShowWindow = show;
+        }
         started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                   nullptr, &si, &pi_) != FALSE;
     }
@@ -97,6 +102,24 @@ TEST(Program, ShowsItsWindowAndEndsWithZeroWhenClosed) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "شناسه واريز کننده"), texts.end());
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.ExitCode(), 0);
+}
+
+TEST(Program, ItsWindowComesUpAsItWasStarted) {
+    struct Case {
+        WORD show;
+        bool minimised, maximised;
+    };
+    for (const Case& c : {Case{SW_SHOWMINNOACTIVE, true, false},
+                          Case{SW_SHOWMAXIMIZED, false, true}, Case{SW_SHOWNORMAL, false, false}}) {
+        SCOPED_TRACE(c.show);
+        Program p(g_program, c.show);
+        HWND w = p.WaitForWindow("FormsForm");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(IsIconic(w) != FALSE, c.minimised);
+        EXPECT_EQ(IsZoomed(w) != FALSE, c.maximised);
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        EXPECT_EQ(p.ExitCode(), 0);
+    }
 }
 
 TEST(Program, TheSessionEndingEndsItWithZero) {
