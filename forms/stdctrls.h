@@ -49,7 +49,8 @@ public:
     std::string GetText() const override;
     void SetText(const std::string& text) override;
     std::string Text() const { return GetText(); }
-    // 0: no limit. Counts characters; typed and pasted text is cut to it.
+    // 0: no limit. Typed and pasted text is cut to it, never inside a character. It counts
+    // UTF-16 units, as the native edits do: a character beyond U+FFFF (an emoji) counts twice.
     int MaxLength() const { return max_length_; }
     void SetMaxLength(int n);
     bool ReadOnly() const { return read_only_; }
