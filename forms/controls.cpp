@@ -5,8 +5,40 @@
 #include "forms/form.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace forms {
+
+namespace {
+constexpr std::pair<THitArea, unsigned> kEdgeAreas[] = {
+    {THitArea::haLeft, weLeft},
+    {THitArea::haRight, weRight},
+    {THitArea::haTop, weTop},
+    {THitArea::haBottom, weBottom},
+    {THitArea::haTopLeft, weTop | weLeft},
+    {THitArea::haTopRight, weTop | weRight},
+    {THitArea::haBottomLeft, weBottom | weLeft},
+    {THitArea::haBottomRight, weBottom | weRight},
+};
+} // namespace
+
+THitArea HitAreaOfEdges(unsigned edges) {
+    for (const auto& [area, e] : kEdgeAreas) {
+        if (e == edges) {
+            return area;
+        }
+    }
+    return THitArea::haClient;
+}
+
+unsigned EdgesOfHitArea(THitArea area) {
+    for (const auto& [a, edges] : kEdgeAreas) {
+        if (a == area) {
+            return edges;
+        }
+    }
+    return 0;
+}
 
 const ClassInfo& TControl::StaticClassInfo() {
     static const ClassInfo info =

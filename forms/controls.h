@@ -30,6 +30,24 @@ FORMS_ENUM_NAMES(TAlignment, {"taLeftJustify", TAlignment::taLeftJustify},
                  {"taRightJustify", TAlignment::taRightJustify},
                  {"taCenter", TAlignment::taCenter});
 
+// What a point of a control is to the window system: where a press there moves or resizes the
+// window rather than reaching the control.
+enum class THitArea {
+    haClient,
+    haCaption,
+    haLeft,
+    haRight,
+    haTop,
+    haBottom,
+    haTopLeft,
+    haTopRight,
+    haBottomLeft,
+    haBottomRight
+};
+// The area that resizes these edges (TWindowEdge); haClient for none. And back.
+THitArea HitAreaOfEdges(unsigned edges);
+unsigned EdgesOfHitArea(THitArea area);
+
 class TControl : public TComponent {
     FORMS_CLASS(TControl)
 public:
@@ -79,6 +97,9 @@ public:
     // The text of the control: a label's or button's caption, an edit's text, a form's title.
     virtual std::string GetText() const { return text_; }
     virtual void SetText(const std::string& text);
+
+    // Asked by backends whose window system moves and resizes windows from a hit test.
+    virtual THitArea HitArea(int /*x*/, int /*y*/) const { return THitArea::haClient; }
 
     void Invalidate();
     TPoint ClientToScreen(TPoint p) const;

@@ -593,14 +593,24 @@ void TsuiForm::ButtonAction(TsuiTitleBarButtonType type) {
     }
 }
 
+forms::THitArea TsuiForm::HitArea(int x, int y) const {
+    const TPoint p = {x, y};
+    if (!framed_ || ParentForm() == nullptr || ButtonAt(p) >= 0) {
+        return forms::THitArea::haClient;
+    }
+    if (const unsigned edges = EdgesAt(p)) {
+        return forms::HitAreaOfEdges(edges);
+    }
+    return y < TitleBarHeight() ? forms::THitArea::haCaption : forms::THitArea::haClient;
+}
+
 void TsuiForm::MouseDown(forms::TMouseButton b, forms::TShiftState, int x, int y) {
     const TPoint p = {x, y};
     last_press_ = p;
-    TForm* form = framed_ ? ParentForm() : nullptr;
-    const bool inTitleBar = y < TitleBarHeight();
-    const int button = ButtonAt(p);
+    TForm* form = ParentForm();
+    const forms::THitArea area = HitArea(x, y);
     if (b == forms::TMouseButton::mbRight) {
-        if (form != nullptr && inTitleBar && button < 0) {
+        if (area == forms::THitArea::haCaption) {
             form->ShowWindowMenu(ClientToScreen(p));
         }
         return;
@@ -608,28 +618,28 @@ void TsuiForm::MouseDown(forms::TMouseButton b, forms::TShiftState, int x, int y
     if (b != forms::TMouseButton::mbLeft) {
         return;
     }
-    if (button >= 0) {
+    if (const int button = ButtonAt(p); button >= 0) {
         pressed_ = hot_ = button;
         SetMouseCapture(true);
         Invalidate();
         return;
     }
-    if (form == nullptr) {
+    if (area == forms::THitArea::haClient) {
         return;
     }
-    const unsigned edges = EdgesAt(p);
-    if (edges != 0) {
-        if (!form->StartSystemResize(edges)) {
-            drag_ = Drag::Resize;
-            drag_edges_ = edges;
+    if (area == forms::THitArea::haCaption) {
+        if (!Maximized()) {
+            drag_ = Drag::PendingMove;
             drag_start_ = ClientToScreen(p);
             drag_bounds_ = form->BoundsRect();
             SetMouseCapture(true);
         }
         return;
     }
-    if (inTitleBar && !Maximized()) {
-        drag_ = Drag::PendingMove;
+    const unsigned edges = forms::EdgesOfHitArea(area);
+    if (!form->StartSystemResize(edges)) {
+        drag_ = Drag::Resize;
+        drag_edges_ = edges;
         drag_start_ = ClientToScreen(p);
         drag_bounds_ = form->BoundsRect();
         SetMouseCapture(true);
@@ -728,7 +738,7 @@ void TsuiForm::MouseLeave() {
 void TsuiForm::DblClick() {
     EndDrag();
     const TPoint p = last_press_;
-    if (!framed_ || p.y < 0 || p.y >= TitleBarHeight() || ButtonAt(p) >= 0) {
+    if (HitArea(p.x, p.y) != forms::THitArea::haCaption) {
         return;
     }
     for (int i = 0; i < buttons_.Count(); ++i) {

@@ -152,6 +152,9 @@ public:
     TsuiButtonState ButtonState(int index) const;
     // Edges (forms::TWindowEdge) a press at p would resize; 0 inside.
     unsigned EdgesAt(forms::TPoint p) const;
+    // Caption: the title bar outside its buttons; edges: the resize band, while the window may
+    // be resized.
+    forms::THitArea HitArea(int x, int y) const override;
     // The area between the buttons where the caption goes.
     forms::TRect CaptionRect() const;
 

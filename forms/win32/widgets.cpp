@@ -293,6 +293,97 @@ bool TrackLeave(HWND hwnd) {
     return TrackMouseEvent(&t) != FALSE;
 }
 
+// The deepest of our controls under a point of the screen, and what that point is to it.
+struct ControlHit {
+    TControl* control = nullptr;
+    HWND window = nullptr;
+    POINT at{}; // in the window's client coordinates
+    THitArea area = THitArea::haClient;
+};
+
+ControlHit HitAt(HWND top, POINT screen) {
+    HWND window = top;
+    for (;;) {
+        POINT p = screen;
+        ::ScreenToClient(window, &p);
+        HWND child = ChildWindowFromPointEx(window, p, CWP_SKIPINVISIBLE);
+        if (child == nullptr || child == window) {
+            break;
+        }
+        window = child;
+    }
+    ControlHit hit;
+    hit.window = window;
+    hit.at = screen;
+    ::ScreenToClient(window, &hit.at);
+    hit.control = ControlOf(window);
+    if (hit.control != nullptr) {
+        hit.area = hit.control->HitArea(int(hit.at.x), int(hit.at.y));
+    }
+    return hit;
+}
+
+LRESULT HitCode(THitArea area) {
+    switch (area) {
+    case THitArea::haCaption:
+        return HTCAPTION;
+    case THitArea::haLeft:
+        return HTLEFT;
+    case THitArea::haRight:
+        return HTRIGHT;
+    case THitArea::haTop:
+        return HTTOP;
+    case THitArea::haBottom:
+        return HTBOTTOM;
+    case THitArea::haTopLeft:
+        return HTTOPLEFT;
+    case THitArea::haTopRight:
+        return HTTOPRIGHT;
+    case THitArea::haBottomLeft:
+        return HTBOTTOMLEFT;
+    case THitArea::haBottomRight:
+        return HTBOTTOMRIGHT;
+    case THitArea::haClient:
+        break;
+    }
+    return HTCLIENT;
+}
+
+// Double clicks and right clicks on a control's caption or edges go to the control, not to the
+// system: the control's own rules say whether they maximise or open a menu, and only once.
+bool ForwardNonClient(HWND form, UINT msg, LPARAM l) {
+    const ControlHit hit = HitAt(form, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    if (hit.control == nullptr || hit.area == THitArea::haClient) {
+        return false;
+    }
+    TControl& c = *hit.control;
+    const int x = int(hit.at.x), y = int(hit.at.y);
+    const auto gone = [&] { return ControlOf(hit.window) != &c; };
+    switch (msg) {
+    case WM_NCLBUTTONDBLCLK:
+        // The first press went to the system's move loop: the control sees it now, so that it
+        // knows where the double click was.
+        backend::Dispatch::MouseDown(c, TMouseButton::mbLeft, ssLeft, x, y);
+        if (gone()) {
+            return true;
+        }
+        backend::Dispatch::MouseUp(c, TMouseButton::mbLeft, 0, x, y);
+        if (gone()) {
+            return true;
+        }
+        backend::Dispatch::DblClick(c);
+        return true;
+    case WM_NCRBUTTONDOWN:
+        backend::Dispatch::MouseDown(c, TMouseButton::mbRight, ssRight, x, y);
+        return true;
+    case WM_NCRBUTTONUP:
+        backend::Dispatch::MouseUp(c, TMouseButton::mbRight, 0, x, y);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Mouse, keys, focus and colours: what forms and owner-drawn controls share.
 bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     TControl* control = ControlOf(hwnd);
@@ -437,6 +528,16 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 
 LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
+    case WM_NCHITTEST:
+        // Where the control would move or resize the window, the form's hit test says so.
+        if (TControl* c = ControlOf(hwnd)) {
+            POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+            ::ScreenToClient(hwnd, &p);
+            if (c->HitArea(int(p.x), int(p.y)) != THitArea::haClient) {
+                return HTTRANSPARENT;
+            }
+        }
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
@@ -929,8 +1030,24 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_NCHITTEST: {
         const LRESULT hit = DefWindowProcW(hwnd, msg, w, l);
-        return hit;
+        if (hit != HTCLIENT) {
+            return hit;
+        }
+        return HitCode(HitAt(hwnd, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}).area);
     }
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+        if (ForwardNonClient(hwnd, msg, l)) {
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // A maximised window stays where it is, as it does with a system frame.
+        if (((w & 0xFFF0) == SC_MOVE || (w & 0xFFF0) == SC_SIZE) && IsZoomed(hwnd)) {
+            return 0;
+        }
+        break;
     default:
         break;
     }

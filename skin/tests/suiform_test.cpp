@@ -230,6 +230,53 @@ TEST_F(FramedWindow, DraggingAnEdgeOrCornerResizesTheWindow) {
     }
 }
 
+// What a backend with a system hit test (Win32) asks; the same rule picks move or resize above.
+TEST_F(FramedWindow, TellsTheWindowSystemWhatEachPointIsFor) {
+    Show();
+    const int w = panel->Width(), h = panel->Height();
+    const TRect close = ButtonRect(TsuiTitleBarButtonType::suiClose);
+    const struct {
+        const char* what;
+        TPoint at;
+        THitArea normal, maximised, fixedSize;
+    } cases[] = {
+        {"title bar", {150, 10}, THitArea::haCaption, THitArea::haCaption, THitArea::haCaption},
+        {"close button",
+         {(close.left + close.right) / 2, (close.top + close.bottom) / 2},
+         THitArea::haClient,
+         THitArea::haClient,
+         THitArea::haClient},
+        {"body", {150, 100}, THitArea::haClient, THitArea::haClient, THitArea::haClient},
+        {"right edge", {w - 1, 100}, THitArea::haRight, THitArea::haClient, THitArea::haClient},
+        {"top edge", {150, 0}, THitArea::haTop, THitArea::haCaption, THitArea::haCaption},
+        {"bottom right",
+         {w - 1, h - 1},
+         THitArea::haBottomRight,
+         THitArea::haClient,
+         THitArea::haClient},
+        {"left, near the top",
+         {0, 8},
+         THitArea::haTopLeft,
+         THitArea::haCaption,
+         THitArea::haCaption},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(panel->HitArea(c.at.x, c.at.y), c.normal) << c.what;
+    }
+    panel->SetSizeable(false);
+    for (const auto& c : cases) {
+        EXPECT_EQ(panel->HitArea(c.at.x, c.at.y), c.fixedSize) << c.what << ", fixed size";
+    }
+    panel->SetSizeable(true);
+    form->SetWindowState(TWindowState::wsMaximized);
+    qt::Pump();
+    for (const auto& c : cases) {
+        const TPoint at = {c.at.x < w / 2 ? c.at.x : panel->Width() - (w - c.at.x),
+                           c.at.y < h / 2 ? c.at.y : panel->Height() - (h - c.at.y)};
+        EXPECT_EQ(panel->HitArea(at.x, at.y), c.maximised) << c.what << ", maximised";
+    }
+}
+
 TEST_F(FramedWindow, MaximisesToTheWorkAreaAndRestores) {
     Show();
     const TRect normal = form->BoundsRect();
