@@ -12,48 +12,6 @@ namespace wintest {
 
 std::string g_program, g_broken;
 
-std::string TextOf(HWND hwnd) {
-    const int n = GetWindowTextLengthW(hwnd);
-    std::wstring w(std::size_t(n) + 1, L'\0');
-    GetWindowTextW(hwnd, w.data(), n + 1);
-    w.resize(std::size_t(n));
-    return win32::Narrow(w);
-}
-
-std::string ClassOf(HWND hwnd) {
-    wchar_t name[64] = {};
-    GetClassNameW(hwnd, name, 64);
-    return win32::Narrow(name);
-}
-
-std::vector<HWND> VisibleWindows(DWORD thread) {
-    std::vector<HWND> out;
-    EnumThreadWindows(
-        thread,
-        [](HWND h, LPARAM p) -> BOOL {
-            if (IsWindowVisible(h)) {
-                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-            }
-            return TRUE;
-        },
-        LPARAM(&out));
-    return out;
-}
-
-std::vector<std::string> ChildTexts(HWND hwnd) {
-    std::vector<std::string> out;
-    EnumChildWindows(
-        hwnd,
-        [](HWND h, LPARAM p) -> BOOL {
-            if (IsWindowVisible(h) && GetWindowTextLengthW(h) > 0) {
-                reinterpret_cast<std::vector<std::string>*>(p)->push_back(TextOf(h));
-            }
-            return TRUE;
-        },
-        LPARAM(&out));
-    return out;
-}
-
 } // namespace wintest
 
 using namespace wintest;

@@ -21,10 +21,10 @@ std::string ClassOf(HWND hwnd) {
     return forms::win32::Narrow(name);
 }
 
-std::vector<HWND> VisibleWindows() {
+std::vector<HWND> VisibleWindows(DWORD thread) {
     std::vector<HWND> out;
     EnumThreadWindows(
-        GetCurrentThreadId(),
+        thread,
         [](HWND h, LPARAM p) -> BOOL {
             if (IsWindowVisible(h)) {
                 reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);

@@ -13,8 +13,8 @@ namespace win32test {
 
 std::string TextOf(HWND hwnd);
 std::string ClassOf(HWND hwnd);
-// Visible top-level windows of this thread.
-std::vector<HWND> VisibleWindows();
+// Visible top-level windows of a thread, this one unless another is named.
+std::vector<HWND> VisibleWindows(DWORD thread = GetCurrentThreadId());
 // The texts of a window's visible descendants, in order.
 std::vector<std::string> ChildTexts(HWND hwnd);
 
