@@ -862,19 +862,45 @@ public:
                                     : HTNOWHERE;
         return hit != HTNOWHERE && NonClientDrag(hit);
     }
-    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>& items) override {
-        HMENU menu = CreatePopupMenu();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            AppendMenuW(menu, MF_STRING | (items[i].enabled ? 0 : MF_GRAYED), UINT_PTR(i + 1),
-                        Widen(items[i].caption).c_str());
+    // The system's own window menu, in the user's language: restore, minimise, maximise, close.
+    // The library's captions are for backends that have no such menu. The skin moves and sizes
+    // the window, so the menu has no Move and Size.
+    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>&) override {
+        GetSystemMenu(hwnd_, TRUE); // a fresh copy of the standard menu
+        HMENU menu = GetSystemMenu(hwnd_, FALSE);
+        if (menu == nullptr) {
+            return;
         }
+        // Only the window's states and close (Wine adds an entry of its own); one separator
+        // before close.
+        for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+            const UINT id = GetMenuItemID(menu, i);
+            const bool keep = id == SC_RESTORE || id == SC_MINIMIZE || id == SC_MAXIMIZE ||
+                              id == SC_CLOSE || (id == 0 && i > 0);
+            if (!keep) {
+                DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+            }
+        }
+        for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+            const bool separator = GetMenuItemID(menu, i) == 0;
+            const bool last = i == GetMenuItemCount(menu) - 1;
+            if (separator && (last || i == 0 || GetMenuItemID(menu, i - 1) == 0)) {
+                DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+            }
+        }
+        const bool maximised = IsZoomed(hwnd_), minimised = IsIconic(hwnd_);
+        const auto state = [](bool on) {
+            return UINT(MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+        };
+        EnableMenuItem(menu, SC_RESTORE, state(maximised || minimised));
+        EnableMenuItem(menu, SC_MINIMIZE, state(!minimised));
+        EnableMenuItem(menu, SC_MAXIMIZE, state(!maximised));
+        EnableMenuItem(menu, SC_CLOSE, state(true));
         SetForegroundWindow(hwnd_);
-        const UINT chosen = UINT(
-            TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_LAYOUTRTL | TPM_NONOTIFY,
-                             screenPos.x, screenPos.y, hwnd_, nullptr));
-        DestroyMenu(menu);
-        if (chosen > 0 && chosen <= items.size() && items[chosen - 1].action) {
-            items[chosen - 1].action();
+        const UINT chosen = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, screenPos.x,
+                                                  screenPos.y, hwnd_, nullptr));
+        if (chosen != 0) {
+            SendMessageW(hwnd_, WM_SYSCOMMAND, chosen, 0);
         }
     }
     bool Active() const override { return GetActiveWindow() == hwnd_; }

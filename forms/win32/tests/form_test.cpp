@@ -93,15 +93,15 @@ TEST_F(FramelessForm, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
     EXPECT_EQ(form->BoundsRect(), TRect::FromSize(50, 60, 338, 208));
 }
 
-TEST_F(FramelessForm, WindowMenuListsTheStatesAndActs) {
-    std::vector<std::pair<std::string, bool>> items; // caption, enabled
+TEST_F(FramelessForm, WindowMenuIsTheSystemMenuWithTheStatesAndActs) {
+    std::vector<std::pair<UINT, bool>> items; // command, enabled
     WhenShown({Hwnd(*form)}, [&](HWND menuWindow) {
         HMENU menu = HMENU(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
         for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-            wchar_t text[64] = {};
-            GetMenuStringW(menu, UINT(i), text, 64, MF_BYPOSITION);
-            items.emplace_back(win32::Narrow(text),
-                               !(GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED));
+            const UINT id = GetMenuItemID(menu, i);
+            if (id != 0 && id != UINT(-1)) { // not a separator or a submenu
+                items.emplace_back(id, !(GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED));
+            }
         }
         // Up from nothing chosen is the last entry (close), once more is maximise.
         SendChord({VK_UP});
@@ -111,8 +111,8 @@ TEST_F(FramelessForm, WindowMenuListsTheStatesAndActs) {
     form->ShowWindowMenu(form->ClientToScreen({0, 20}));
     StopWatching();
     PumpUntil([&] { return form->WindowState() == TWindowState::wsMaximized; });
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"بازگرداني", false}, {"کوچک کردن", true}, {"بزرگ کردن", true}, {"بستن", true}};
+    const std::vector<std::pair<UINT, bool>> expected = {
+        {SC_RESTORE, false}, {SC_MINIMIZE, true}, {SC_MAXIMIZE, true}, {SC_CLOSE, true}};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
 }
