@@ -3,6 +3,7 @@
 // holds more than 15 characters, and every click shows the result or the error report that the
 // field's text calls for.
 #include "app/Unit1.h"
+#include "app/tests/shown_main_window.h"
 #include "checknumber/checknumber.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"
@@ -50,18 +51,8 @@ Outcome Expected(const std::string& text) {
     }
 }
 
-class BadInput : public testing::Test {
+class BadInput : public ShownMainWindow {
 protected:
-    void SetUp() override {
-        form.reset(TComponent::Create<TForm1>(nullptr));
-        form->LoadFromResource(TForm1::StaticClassInfo());
-        form->Show();
-        qt::Pump(20);
-        edit = qobject_cast<QLineEdit*>(qt::WidgetOf(*form->Edit1));
-        ASSERT_NE(edit, nullptr);
-    }
-    void TearDown() override { form.reset(); }
-
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text) {
         qt::KeyClick(edit, key, mods, text);
     }
@@ -111,9 +102,6 @@ protected:
         EXPECT_EQ(Click(), Expected(text)) << context << ", field " << testing::PrintToString(text);
         EXPECT_EQ(form->Edit1->Text(), text) << context;
     }
-
-    std::unique_ptr<TForm1> form;
-    QLineEdit* edit = nullptr;
 };
 
 std::string Code(char32_t c) {

@@ -1,6 +1,7 @@
 // The main window as a user meets it, on the offscreen platform: start, the key filter, a click
 // with its result window or error report, maximising and the size limits.
 #include "app/Unit1.h"
+#include "app/tests/shown_main_window.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 
@@ -37,18 +38,8 @@ struct Shown {
     TCursor buttonCursor = TCursor::crDefault;
 };
 
-class MainWindow : public testing::Test {
+class MainWindow : public ShownMainWindow {
 protected:
-    void SetUp() override {
-        form.reset(TComponent::Create<TForm1>(nullptr));
-        form->LoadFromResource(TForm1::StaticClassInfo());
-        form->Show();
-        qt::Pump(20);
-        edit = qobject_cast<QLineEdit*>(qt::WidgetOf(*form->Edit1));
-        ASSERT_NE(edit, nullptr);
-    }
-    void TearDown() override { form.reset(); }
-
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         qt::KeyClick(edit, key, mods);
     }
@@ -104,9 +95,6 @@ protected:
         qt::Pump(10);
         return shown;
     }
-
-    std::unique_ptr<TForm1> form;
-    QLineEdit* edit = nullptr;
 };
 
 TEST_F(MainWindow, StartsCentredAtItsSizeWithAnEmptyFocusedField) {

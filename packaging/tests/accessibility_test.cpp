@@ -2,6 +2,7 @@
 // accessibility interface on the offscreen platform: Persian names and roles, the Tab order and
 // the button's focus rectangle.
 #include "app/Unit1.h"
+#include "app/tests/shown_main_window.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 #include "skin/suimessagedialog.h"
@@ -26,16 +27,8 @@ std::string Name(QAccessibleInterface* a) {
     return a != nullptr ? a->text(QAccessible::Name).toStdString() : "<no interface>";
 }
 
-class ScreenReader : public testing::Test {
+class ScreenReader : public ShownMainWindow {
 protected:
-    void SetUp() override {
-        form.reset(TComponent::Create<TForm1>(nullptr));
-        form->LoadFromResource(TForm1::StaticClassInfo());
-        form->Show();
-        qt::Pump(20);
-    }
-    void TearDown() override { form.reset(); }
-
     // Tab or Shift+Tab, given to whichever widget has the focus, as the keyboard would.
     void Tab(bool back = false) {
         QWidget* target = QApplication::focusWidget();
@@ -45,8 +38,6 @@ protected:
         QApplication::sendEvent(target, &press);
         qt::Pump(5);
     }
-
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(ScreenReader, EveryControlHasAPersianNameAndItsRole) {
