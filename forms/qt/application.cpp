@@ -1,5 +1,5 @@
 #include "forms/qt/convert.h"
-#include "forms/qt/widgets.h"
+#include "forms/qt/widget.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "forms/qt/testing.h"
 
-#include "forms/qt/widgets.h"
+#include "forms/qt/widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,0 +1,157 @@
+// The line edit with the classic key model: the control's key handlers see every character, and
+// may replace or swallow it.
+#include "forms/qt/widget.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace forms::qt {
+
+namespace {
+
+class LineEdit final : public QLineEdit {
+public:
+    TEdit* edit = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        backend::Dispatch::KeyDown(*edit, VirtualKey(*e), ShiftOf(e->modifiers(), {}));
+        if (widget_gone()) {
+            return;
+        }
+        const std::u32string chars = ClassicChars(*e);
+        if (chars.empty()) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        if (chars.size() == 1) {
+            const char32_t key = backend::Dispatch::KeyPress(*edit, chars[0]);
+            if (widget_gone()) {
+                return;
+            }
+            if (key == chars[0]) {
+                QLineEdit::keyPressEvent(e); // the native meaning: typing, Backspace, Ctrl+V ...
+            } else {
+                Act(key);
+                e->accept();
+            }
+            return;
+        }
+        for (char32_t c : chars) {
+            Act(backend::Dispatch::KeyPress(*edit, c));
+            if (widget_gone()) {
+                return;
+            }
+        }
+        e->accept();
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        // A held key repeats its press, not its release: a key goes up once.
+        if (!e->isAutoRepeat()) {
+            backend::Dispatch::KeyUp(*edit, VirtualKey(*e), ShiftOf(e->modifiers(), {}));
+        }
+        QLineEdit::keyReleaseEvent(e);
+    }
+    // Text composed by an input method is typed character by character through the same filter.
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (e->commitString().isEmpty()) {
+            QLineEdit::inputMethodEvent(e);
+            return;
+        }
+        QString kept;
+        for (char32_t c : e->commitString().toUcs4()) {
+            const char32_t k = backend::Dispatch::KeyPress(*edit, c);
+            if (k >= 32) {
+                kept += QStringView(QChar::fromUcs4(k)).toString();
+            }
+        }
+        QInputMethodEvent filtered(e->preeditString(), e->attributes());
+        filtered.setCommitString(kept, e->replacementStart(), e->replacementLength());
+        QLineEdit::inputMethodEvent(&filtered);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        backend::Dispatch::Enter(*edit);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLineEdit::focusOutEvent(e);
+        backend::Dispatch::Exit(*edit);
+    }
+
+private:
+    bool widget_gone() const { return ControlOf(this) == nullptr; }
+    // A character the handler put in place of the typed one.
+    void Act(char32_t key) {
+        if (key == 0 || isReadOnly()) {
+            return;
+        }
+        if (key == U'\b') {
+            backspace();
+        } else if (key >= 32) {
+            insert(QStringView(QChar::fromUcs4(key)).toString());
+        }
+    }
+};
+
+class EditImpl final : public QtWidget<backend::EditImpl, LineEdit> {
+public:
+    explicit EditImpl(TEdit& edit) : QtWidget(edit, new LineEdit, false) {
+        widget_->edit = &edit;
+        widget_->setMaxLength(kNoLimit);
+        QObject::connect(widget_.data(), &QLineEdit::textChanged,
+                         [this, &edit](const QString& text) {
+                             if (!text.isValidUtf16()) {
+                                 DropHalfCharacters(); // changes the text again
+                                 return;
+                             }
+                             backend::Dispatch::TextEdited(edit);
+                         });
+    }
+    void SetText(const std::string& text) override { widget_->setText(ToQString(text)); }
+    std::string Text() const override { return ToStd(widget_->text()); }
+    void SetColor(TColor c) override {
+        QPalette p = widget_->palette();
+        p.setColor(QPalette::Base, ToQColor(c));
+        widget_->setPalette(p);
+    }
+    void SetMaxLength(int n) override { widget_->setMaxLength(n == 0 ? kNoLimit : n); }
+    void SetReadOnly(bool v) override { widget_->setReadOnly(v); }
+    void SelectAll() override { widget_->selectAll(); }
+
+private:
+    static constexpr int kNoLimit = 32767;
+
+    // The length limit counts UTF-16 units, so a paste can be cut inside a character (an emoji
+    // at the end), and a clipboard can hold unpaired surrogates: such halves are not characters.
+    void DropHalfCharacters() {
+        const QString text = widget_->text();
+        QString kept;
+        kept.reserve(text.size());
+        const int cursor = widget_->cursorPosition();
+        int dropped = 0; // before the cursor
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                kept += c;
+                kept += text[++i];
+            } else if (c.isSurrogate()) {
+                dropped += i < cursor ? 1 : 0;
+            } else {
+                kept += c;
+            }
+        }
+        widget_->setText(kept);
+        widget_->setCursorPosition(cursor - dropped);
+    }
+};
+
+} // namespace
+} // namespace forms::qt
+
+namespace forms::backend {
+
+std::unique_ptr<EditImpl> CreateEdit(TEdit& edit) {
+    return std::make_unique<qt::EditImpl>(edit);
+}
+
+} // namespace forms::backend

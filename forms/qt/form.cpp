@@ -1,0 +1,202 @@
+// Top-level forms: frame or none, modal loops, window states and the window menu.
+#include "forms/qt/widget.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWindow>
+#include <map>
+
+namespace forms::qt {
+
+namespace {
+
+class FormWidget final : public MouseForwarding<QWidget> {
+public:
+    TForm* form = nullptr;
+    QEventLoop* loop = nullptr;
+    bool end_requested = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // Closing is the form's decision: it hides the window or ends the program.
+        e->ignore();
+        backend::Dispatch::CloseRequested(*form);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        Report();
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        Report();
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange && ControlOf(this) != nullptr) {
+            backend::Dispatch::WindowStateChanged(*form);
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        backend::Dispatch::KeyDown(*form, VirtualKey(*e), ShiftOf(e->modifiers(), {}));
+    }
+
+private:
+    void Report() {
+        if (ControlOf(this) != nullptr) {
+            backend::Dispatch::Moved(*form, ToTRect(geometry()));
+        }
+    }
+};
+
+class FormImpl final : public QtWidget<backend::FormImpl, FormWidget> {
+public:
+    explicit FormImpl(TForm& f) : QtWidget(f, new FormWidget, true) {
+        widget_->form = &f;
+        widget_->control = &f;
+        widget_->setWindowFlag(Qt::Window);
+        widget_->setAutoFillBackground(true);
+        widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    ~FormImpl() override { EndModal(); }
+
+    void SetColor(TColor c) override {
+        QPalette p = widget_->palette();
+        p.setColor(QPalette::Window, ToQColor(c));
+        widget_->setPalette(p);
+    }
+    void SetText(const std::string& text) override { widget_->setWindowTitle(ToQString(text)); }
+    std::string Text() const override { return ToStd(widget_->windowTitle()); }
+    void SetFrameless(bool frameless) override {
+        const bool shown = widget_->isVisible();
+        widget_->setWindowFlag(Qt::FramelessWindowHint, frameless);
+        if (shown) {
+            widget_->show();
+        }
+    }
+    void SetMinMaxSize(TSize min, TSize max) override {
+        widget_->setMinimumSize(min.cx, min.cy);
+        widget_->setMaximumSize(max.cx > 0 ? max.cx : QWIDGETSIZE_MAX,
+                                max.cy > 0 ? max.cy : QWIDGETSIZE_MAX);
+    }
+    void Show() override {
+        widget_->setWindowModality(static_cast<TForm&>(owner_).Modal() ? Qt::ApplicationModal
+                                                                       : Qt::NonModal);
+        const TWindowState s = WindowState();
+        if (s == TWindowState::wsMaximized) {
+            widget_->showMaximized();
+        } else if (s == TWindowState::wsMinimized) {
+            widget_->showMinimized();
+        } else {
+            widget_->show();
+        }
+        widget_->raise();
+        widget_->activateWindow();
+    }
+    void Hide() override { widget_->hide(); }
+    void RunModal() override {
+        if (widget_->end_requested) {
+            widget_->end_requested = false;
+            return;
+        }
+        QEventLoop loop;
+        widget_->loop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        if (widget_) {
+            widget_->loop = nullptr;
+            widget_->end_requested = false;
+        }
+    }
+    void EndModal() override {
+        if (!widget_) {
+            return;
+        }
+        if (widget_->loop != nullptr) {
+            widget_->loop->quit();
+        } else {
+            widget_->end_requested = true;
+        }
+    }
+    TWindowState WindowState() const override {
+        const Qt::WindowStates s = widget_->windowState();
+        if (s & Qt::WindowMinimized) {
+            return TWindowState::wsMinimized;
+        }
+        if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            return TWindowState::wsMaximized;
+        }
+        return TWindowState::wsNormal;
+    }
+    void SetWindowState(TWindowState s) override {
+        Qt::WindowStates q = widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+        if (s == TWindowState::wsMinimized) {
+            q |= Qt::WindowMinimized;
+        } else if (s == TWindowState::wsMaximized) {
+            q |= Qt::WindowMaximized;
+        }
+        if (!widget_->isVisible()) {
+            widget_->setWindowState(q);
+            return;
+        }
+        if (s == TWindowState::wsMinimized) {
+            widget_->showMinimized();
+        } else if (s == TWindowState::wsMaximized) {
+            widget_->showMaximized();
+        } else {
+            widget_->showNormal();
+        }
+    }
+    bool StartSystemMove() override {
+        QWindow* w = widget_->windowHandle();
+        return w != nullptr && w->startSystemMove();
+    }
+    bool StartSystemResize(unsigned edges) override {
+        QWindow* w = widget_->windowHandle();
+        Qt::Edges e;
+        if (edges & weLeft) {
+            e |= Qt::LeftEdge;
+        }
+        if (edges & weTop) {
+            e |= Qt::TopEdge;
+        }
+        if (edges & weRight) {
+            e |= Qt::RightEdge;
+        }
+        if (edges & weBottom) {
+            e |= Qt::BottomEdge;
+        }
+        return w != nullptr && e != Qt::Edges() && w->startSystemResize(e);
+    }
+    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>& items) override {
+        QMenu menu(widget_.data());
+        menu.setLayoutDirection(Qt::RightToLeft);
+        std::map<QAction*, std::size_t> index;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            QAction* a = menu.addAction(ToQString(items[i].caption));
+            a->setEnabled(items[i].enabled);
+            index[a] = i;
+        }
+        QAction* chosen = menu.exec(QPoint(screenPos.x, screenPos.y));
+        if (chosen != nullptr && index.count(chosen) && items[index[chosen]].action) {
+            items[index[chosen]].action();
+        }
+    }
+    bool Active() const override { return widget_->isActiveWindow(); }
+    void Raise() override {
+        widget_->raise();
+        widget_->activateWindow();
+    }
+    TRect FrameBounds() const override { return ToTRect(widget_->frameGeometry()); }
+};
+
+} // namespace
+} // namespace forms::qt
+
+namespace forms::backend {
+
+std::unique_ptr<FormImpl> CreateForm(TForm& form) {
+    return std::make_unique<qt::FormImpl>(form);
+}
+
+} // namespace forms::backend

@@ -1,0 +1,160 @@
+// What every native control of this backend shares: the control behind a widget, the keyboard
+// state, and the implementation base of the controls. Internal to the backend; tests reach the
+// widgets through testing.h.
+#pragma once
+
+#include "forms/backend.h"
+#include "forms/qt/canvas.h"
+#include "forms/qt/convert.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace forms::qt {
+
+inline constexpr const char* kControlProperty = "formsControl";
+
+// Every native control of this backend, whatever its kind.
+class QtWidgetAccess {
+public:
+    virtual ~QtWidgetAccess() = default;
+    virtual QWidget* Widget() const = 0;
+};
+
+// The control a widget stands for, or null.
+TControl* ControlOf(const QWidget* widget);
+QWidget* WidgetOf(const backend::WidgetImpl* impl);
+
+// Keyboard state in the library's terms.
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// The characters a key press types in the classic model: control codes for Backspace, Enter,
+// Escape and Ctrl+letter; nothing for keys without a character and for Tab.
+std::u32string ClassicChars(const class QKeyEvent& e);
+int VirtualKey(const class QKeyEvent& e);
+
+extern int g_beeps;
+
+Qt::CursorShape ToShape(TCursor c);
+TMouseButton ToButton(Qt::MouseButton b);
+
+// What every native control does the same way. QW is the Qt widget class, Iface the seam's
+// interface for this kind of control.
+template <class Iface, class QW> class QtWidget : public Iface, public QtWidgetAccess {
+public:
+    QtWidget(TControl& owner, QW* widget, bool topLevel)
+        : owner_(owner), widget_(widget), top_level_(topLevel) {
+        widget_->setProperty(kControlProperty, QVariant::fromValue<void*>(&owner));
+    }
+    ~QtWidget() override {
+        if (widget_) {
+            widget_->setProperty(kControlProperty, QVariant::fromValue<void*>(nullptr));
+            delete widget_.data();
+        }
+    }
+
+    QWidget* Widget() const override { return widget_.data(); }
+
+    void SetParent(backend::WidgetImpl* parent) override {
+        if (top_level_) {
+            return;
+        }
+        widget_->setParent(WidgetOf(parent));
+        ApplyVisible();
+    }
+    void SetBounds(const TRect& r) override {
+        if (widget_->geometry() != ToQRect(r)) {
+            widget_->setGeometry(ToQRect(r));
+        }
+    }
+    void SetVisible(bool v) override {
+        visible_ = v;
+        if (!top_level_) {
+            ApplyVisible();
+        }
+    }
+    void SetEnabled(bool v) override { widget_->setEnabled(v); }
+    void SetColor(TColor) override {}
+    void SetFont(const TFont& f) override {
+        widget_->setFont(ToQFont(f));
+        QPalette p = widget_->palette();
+        p.setColor(QPalette::WindowText, ToQColor(f.Color()));
+        p.setColor(QPalette::Text, ToQColor(f.Color()));
+        p.setColor(QPalette::ButtonText, ToQColor(f.Color()));
+        widget_->setPalette(p);
+    }
+    void SetCursor(TCursor c) override { widget_->setCursor(ToShape(c)); }
+    void SetText(const std::string&) override {}
+    std::string Text() const override { return {}; }
+    void SetHint(const std::string& hint) override { widget_->setToolTip(ToQString(hint)); }
+    void SetAccessibleName(const std::string& name) override {
+        widget_->setAccessibleName(ToQString(name));
+    }
+    void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
+    bool Focused() const override { return widget_->hasFocus(); }
+    void SetTabStop(bool v) override { widget_->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus); }
+    void SetTabOrderAfter(backend::WidgetImpl& next) override {
+        if (QWidget* n = WidgetOf(&next)) {
+            QWidget::setTabOrder(widget_.data(), n);
+        }
+    }
+    void Invalidate() override { widget_->update(); }
+    TPoint ClientToScreen(TPoint p) const override {
+        const QPoint q = widget_->mapToGlobal(QPoint(p.x, p.y));
+        return {q.x(), q.y()};
+    }
+    TPoint ScreenToClient(TPoint p) const override {
+        const QPoint q = widget_->mapFromGlobal(QPoint(p.x, p.y));
+        return {q.x(), q.y()};
+    }
+    void RenderTo(TCanvas& canvas) const override {
+        auto& c = static_cast<QtCanvas&>(canvas.Impl());
+        widget_->render(&c.Painter(), QPoint(), QRegion(),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    bool Showing() const override { return widget_->isVisible(); }
+
+protected:
+    void ApplyVisible() {
+        // A child without a parent would become a window of its own.
+        widget_->setVisible(visible_ && widget_->parentWidget() != nullptr);
+    }
+    TControl& owner_;
+    QPointer<QW> widget_;
+    bool top_level_;
+    bool visible_ = true;
+};
+
+// Sends mouse events of a widget to its control.
+template <class Base> class MouseForwarding : public Base {
+public:
+    using Base::Base;
+    TControl* control = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        const QPoint p = e->position().toPoint();
+        backend::Dispatch::MouseDown(*control, ToButton(e->button()),
+                                     ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const QPoint p = e->position().toPoint();
+        backend::Dispatch::MouseMove(*control, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const QPoint p = e->position().toPoint();
+        backend::Dispatch::MouseUp(*control, ToButton(e->button()),
+                                   ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        const QPoint p = e->position().toPoint();
+        backend::Dispatch::DblClick(*control);
+        backend::Dispatch::MouseDown(*control, ToButton(e->button()),
+                                     ShiftOf(e->modifiers(), e->buttons()) | ssDouble, p.x(),
+                                     p.y());
+    }
+    void enterEvent(QEnterEvent*) override { backend::Dispatch::MouseEnter(*control); }
+    void leaveEvent(QEvent*) override { backend::Dispatch::MouseLeave(*control); }
+};
+
+} // namespace forms::qt

@@ -1,0 +1,115 @@
+// The system's EDIT control, subclassed for the classic key model: the control's key handlers
+// see every character, whole, and may replace or swallow it.
+#include "forms/win32/widget.h"
+
+#include <commctrl.h>
+
+namespace forms::win32 {
+
+namespace {
+
+class EditImpl final : public Win32Widget<backend::EditImpl> {
+public:
+    explicit EditImpl(TEdit& edit) : Win32Widget(edit) {
+        Attach(CreateChild(L"EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE));
+        color_ = clWindow;
+        SetWindowSubclass(hwnd_, EditProc, 1, DWORD_PTR(this));
+        SetMaxLength(0);
+    }
+    ~EditImpl() override { RemoveWindowSubclass(hwnd_, EditProc, 1); }
+    void SetText(const std::string& text) override { SetWindowTextW(hwnd_, Widen(text).c_str()); }
+    void SetMaxLength(int n) override {
+        // 0 would be the system's largest limit; the library's "no limit" is the classic one.
+        SendMessageW(hwnd_, EM_LIMITTEXT, n > 0 ? WPARAM(n) : WPARAM(0x7FFFFFFE), 0);
+    }
+    void SetReadOnly(bool v) override { SendMessageW(hwnd_, EM_SETREADONLY, v, 0); }
+    void SelectAll() override { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
+
+private:
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT_PTR,
+                                     DWORD_PTR ref) {
+        try {
+            return static_cast<EditImpl*>(reinterpret_cast<void*>(ref))->Message(hwnd, msg, w, l);
+        } catch (...) {
+            KeepException(std::current_exception());
+            return 0;
+        }
+    }
+
+    LRESULT Message(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+        auto& edit = static_cast<TEdit&>(owner_);
+        switch (msg) {
+        case WM_CHAR: {
+            if (w == VK_TAB) {
+                return 0;
+            }
+            char32_t c = char32_t(w);
+            // A character beyond the first plane comes in two halves: the filter sees it whole.
+            if (w >= 0xD800 && w < 0xDC00) {
+                high_surrogate_ = wchar_t(w);
+                return 0;
+            }
+            if (w >= 0xDC00 && w < 0xE000 && high_surrogate_ != 0) {
+                c = 0x10000 + ((char32_t(high_surrogate_) - 0xD800) << 10) + (char32_t(w) - 0xDC00);
+            }
+            high_surrogate_ = 0;
+            const char32_t key = backend::Dispatch::KeyPress(edit, c);
+            if (!IsWindow(hwnd) || ControlOf(hwnd) != &edit) {
+                return 0;
+            }
+            return Act(hwnd, key, c, l);
+        }
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            if (msg == WM_KEYDOWN) {
+                backend::Dispatch::KeyDown(edit, int(w), KeyShift());
+            } else {
+                backend::Dispatch::KeyUp(edit, int(w), KeyShift());
+            }
+            if (!IsWindow(hwnd) || ControlOf(hwnd) != &edit) {
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            backend::Dispatch::Enter(edit);
+            break;
+        case WM_KILLFOCUS:
+            backend::Dispatch::Exit(edit);
+            break;
+        case WM_GETDLGCODE:
+            return DefSubclassProc(hwnd, msg, w, l) | DLGC_WANTALLKEYS;
+        default:
+            break;
+        }
+        return DefSubclassProc(hwnd, msg, w, l);
+    }
+
+    LRESULT Act(HWND hwnd, char32_t key, char32_t typed, LPARAM l) {
+        if (key == 0) {
+            return 0;
+        }
+        if (key == typed && typed < 0x10000) {
+            DefSubclassProc(hwnd, WM_CHAR, WPARAM(typed), l);
+        } else if (key < 0x10000) {
+            DefSubclassProc(hwnd, WM_CHAR, WPARAM(key), l);
+        } else {
+            const char32_t v = key - 0x10000;
+            DefSubclassProc(hwnd, WM_CHAR, WPARAM(0xD800 + (v >> 10)), l);
+            DefSubclassProc(hwnd, WM_CHAR, WPARAM(0xDC00 + (v & 0x3FF)), l);
+        }
+        return 0;
+    }
+
+    wchar_t high_surrogate_ = 0;
+};
+
+} // namespace
+} // namespace forms::win32
+
+namespace forms::backend {
+
+std::unique_ptr<EditImpl> CreateEdit(TEdit& edit) {
+    return std::make_unique<win32::EditImpl>(edit);
+}
+
+} // namespace forms::backend

@@ -1,0 +1,490 @@
+// Top-level forms: frame or none, modal loops, window states, the window menu, and the
+// procedure of the form class with its hit test for frameless skinned windows.
+#include "forms/win32/widget.h"
+
+#include <windowsx.h>
+
+namespace forms::win32 {
+
+namespace {
+
+void PaintForm(HWND hwnd, HDC dc) {
+    auto* access = AccessOf(hwnd);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    if (access != nullptr) {
+        FillRect(dc, &client, access->Background());
+    }
+}
+
+// The deepest of our controls under a point of the screen, and what that point is to it.
+struct ControlHit {
+    TControl* control = nullptr;
+    HWND window = nullptr;
+    POINT at{}; // in the window's client coordinates
+    THitArea area = THitArea::haClient;
+};
+
+ControlHit HitAt(HWND top, POINT screen) {
+    HWND window = top;
+    for (;;) {
+        POINT p = screen;
+        ::ScreenToClient(window, &p);
+        HWND child = ChildWindowFromPointEx(window, p, CWP_SKIPINVISIBLE);
+        if (child == nullptr || child == window) {
+            break;
+        }
+        window = child;
+    }
+    ControlHit hit;
+    hit.window = window;
+    hit.at = screen;
+    ::ScreenToClient(window, &hit.at);
+    hit.control = ControlOf(window);
+    if (hit.control != nullptr) {
+        hit.area = hit.control->HitArea(int(hit.at.x), int(hit.at.y));
+    }
+    return hit;
+}
+
+LRESULT HitCode(THitArea area) {
+    switch (area) {
+    case THitArea::haCaption:
+        return HTCAPTION;
+    case THitArea::haLeft:
+        return HTLEFT;
+    case THitArea::haRight:
+        return HTRIGHT;
+    case THitArea::haTop:
+        return HTTOP;
+    case THitArea::haBottom:
+        return HTBOTTOM;
+    case THitArea::haTopLeft:
+        return HTTOPLEFT;
+    case THitArea::haTopRight:
+        return HTTOPRIGHT;
+    case THitArea::haBottomLeft:
+        return HTBOTTOMLEFT;
+    case THitArea::haBottomRight:
+        return HTBOTTOMRIGHT;
+    case THitArea::haClient:
+        break;
+    }
+    return HTCLIENT;
+}
+
+// Double clicks and right clicks on a control's caption or edges go to the control, not to the
+// system: the control's own rules say whether they maximise or open a menu, and only once.
+bool ForwardNonClient(HWND form, UINT msg, LPARAM l) {
+    const ControlHit hit = HitAt(form, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    if (hit.control == nullptr || hit.area == THitArea::haClient) {
+        return false;
+    }
+    TControl& c = *hit.control;
+    const int x = int(hit.at.x), y = int(hit.at.y);
+    const auto gone = [&] { return ControlOf(hit.window) != &c; };
+    switch (msg) {
+    case WM_NCLBUTTONDBLCLK:
+        // The first press went to the system's move loop: the control sees it now, so that it
+        // knows where the double click was.
+        backend::Dispatch::MouseDown(c, TMouseButton::mbLeft, ssLeft, x, y);
+        if (gone()) {
+            return true;
+        }
+        backend::Dispatch::MouseUp(c, TMouseButton::mbLeft, 0, x, y);
+        if (gone()) {
+            return true;
+        }
+        backend::Dispatch::DblClick(c);
+        return true;
+    case WM_NCRBUTTONDOWN:
+        backend::Dispatch::MouseDown(c, TMouseButton::mbRight, ssRight, x, y);
+        return true;
+    case WM_NCRBUTTONUP:
+        backend::Dispatch::MouseUp(c, TMouseButton::mbRight, 0, x, y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+class FormImpl final : public Win32Widget<backend::FormImpl> {
+public:
+    explicit FormImpl(TForm& f) : Win32Widget(f) {
+        RegisterClasses();
+        Attach(CreateWindowExW(0, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 320, 240,
+                               nullptr, nullptr, Instance(), nullptr));
+    }
+    ~FormImpl() override {
+        EndModal();
+        if (modal_) {
+            EnableOthers(true);
+        }
+    }
+
+    void SetParent(backend::WidgetImpl*) override {}
+    void SetVisible(bool v) override { visible_ = v; }
+    void SetBounds(const TRect& r) override {
+        RECT rc{r.left, r.top, r.right, r.bottom};
+        AdjustWindowRectEx(&rc, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                           DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+        if (IsZoomed(hwnd_) || IsIconic(hwnd_)) {
+            WINDOWPLACEMENT wp{};
+            wp.length = sizeof(wp);
+            GetWindowPlacement(hwnd_, &wp);
+            wp.rcNormalPosition = rc;
+            SetWindowPlacement(hwnd_, &wp);
+            return;
+        }
+        SetWindowPos(hwnd_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void SetFrameless(bool frameless) override {
+        frameless_ = frameless;
+        const TRect keep = Bounds();
+        SetWindowLongPtrW(hwnd_, GWL_STYLE,
+                          Style() | (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE));
+        SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetBounds(keep);
+    }
+    void SetMinMaxSize(TSize min, TSize max) override {
+        min_ = min;
+        max_ = max;
+    }
+    void Show() override {
+        auto& form = static_cast<TForm&>(owner_);
+        if (form.Modal()) {
+            TForm* main = Application->MainForm();
+            HWND owner = main != nullptr && main != &form ? WindowOf(main->Impl()) : nullptr;
+            SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, LONG_PTR(owner));
+        }
+        int show = state_ == TWindowState::wsMaximized   ? SW_SHOWMAXIMIZED
+                   : state_ == TWindowState::wsMinimized ? SW_SHOWMINIMIZED
+                                                         : SW_SHOW;
+        static bool first_main = true;
+        if (first_main && Application->MainForm() == &form) {
+            // The first showing of the main window follows how the process was started.
+            first_main = false;
+            STARTUPINFOW si{};
+            si.cb = sizeof(si);
+            GetStartupInfoW(&si);
+            if ((si.dwFlags & STARTF_USESHOWWINDOW) && si.wShowWindow != SW_SHOWDEFAULT &&
+                si.wShowWindow != SW_SHOWNORMAL && state_ == TWindowState::wsNormal) {
+                show = si.wShowWindow;
+            }
+        }
+        ShowWindow(hwnd_, show);
+        SetForegroundWindow(hwnd_);
+        UpdateWindow(hwnd_);
+    }
+    void Hide() override {
+        if (modal_) {
+            EnableOthers(true);
+            modal_ = false;
+        }
+        ShowWindow(hwnd_, SW_HIDE);
+    }
+    void RunModal() override {
+        if (end_requested_) {
+            end_requested_ = false;
+            return;
+        }
+        modal_ = true;
+        EnableOthers(false);
+        in_loop_ = true;
+        HWND self = hwnd_;
+        MSG msg;
+        while (!end_requested_) {
+            const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+            if (got == 0 || got == -1) {
+                PostQuitMessage(int(msg.wParam)); // the outer loop ends too
+                break;
+            }
+            if (!HandleTab(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            ReportKeptException();
+            if (!IsWindow(self) || AccessOf(self) != this) {
+                return; // destroyed under its own loop
+            }
+        }
+        in_loop_ = false;
+        end_requested_ = false;
+        if (modal_) {
+            EnableOthers(true);
+            modal_ = false;
+        }
+    }
+    void EndModal() override {
+        end_requested_ = true;
+        if (in_loop_) {
+            PostMessageW(hwnd_, WM_NULL, 0, 0); // wakes the loop
+        }
+    }
+    TWindowState WindowState() const override {
+        if (!IsWindowVisible(hwnd_)) {
+            return state_;
+        }
+        return IsIconic(hwnd_)   ? TWindowState::wsMinimized
+               : IsZoomed(hwnd_) ? TWindowState::wsMaximized
+                                 : TWindowState::wsNormal;
+    }
+    void SetWindowState(TWindowState s) override {
+        state_ = s;
+        if (!IsWindowVisible(hwnd_)) {
+            return;
+        }
+        ShowWindow(hwnd_, s == TWindowState::wsMinimized   ? SW_MINIMIZE
+                          : s == TWindowState::wsMaximized ? SW_MAXIMIZE
+                                                           : SW_RESTORE);
+    }
+    // The system moves and resizes the window, as if its frame had been grabbed.
+    bool StartSystemMove() override { return NonClientDrag(HTCAPTION); }
+    bool StartSystemResize(unsigned edges) override {
+        const bool l = edges & weLeft, t = edges & weTop, r = edges & weRight, b = edges & weBottom;
+        const WPARAM hit = t && l   ? HTTOPLEFT
+                           : t && r ? HTTOPRIGHT
+                           : b && l ? HTBOTTOMLEFT
+                           : b && r ? HTBOTTOMRIGHT
+                           : l      ? HTLEFT
+                           : r      ? HTRIGHT
+                           : t      ? HTTOP
+                           : b      ? HTBOTTOM
+                                    : HTNOWHERE;
+        return hit != HTNOWHERE && NonClientDrag(hit);
+    }
+    // The system's own window menu, in the user's language: restore, minimise, maximise, close.
+    // The library's captions are for backends that have no such menu. The skin moves and sizes
+    // the window, so the menu has no Move and Size.
+    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>&) override {
+        GetSystemMenu(hwnd_, TRUE); // a fresh copy of the standard menu
+        HMENU menu = GetSystemMenu(hwnd_, FALSE);
+        if (menu == nullptr) {
+            return;
+        }
+        // Only the window's states and close (Wine adds an entry of its own); one separator
+        // before close.
+        for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+            const UINT id = GetMenuItemID(menu, i);
+            const bool keep = id == SC_RESTORE || id == SC_MINIMIZE || id == SC_MAXIMIZE ||
+                              id == SC_CLOSE || (id == 0 && i > 0);
+            if (!keep) {
+                DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+            }
+        }
+        for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+            const bool separator = GetMenuItemID(menu, i) == 0;
+            const bool last = i == GetMenuItemCount(menu) - 1;
+            if (separator && (last || i == 0 || GetMenuItemID(menu, i - 1) == 0)) {
+                DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+            }
+        }
+        const bool maximised = IsZoomed(hwnd_), minimised = IsIconic(hwnd_);
+        const auto state = [](bool on) {
+            return UINT(MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+        };
+        EnableMenuItem(menu, SC_RESTORE, state(maximised || minimised));
+        EnableMenuItem(menu, SC_MINIMIZE, state(!minimised));
+        EnableMenuItem(menu, SC_MAXIMIZE, state(!maximised));
+        EnableMenuItem(menu, SC_CLOSE, state(true));
+        SetForegroundWindow(hwnd_);
+        const UINT chosen = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, screenPos.x,
+                                                  screenPos.y, hwnd_, nullptr));
+        if (chosen != 0) {
+            SendMessageW(hwnd_, WM_SYSCOMMAND, chosen, 0);
+        }
+    }
+    bool Active() const override { return GetActiveWindow() == hwnd_; }
+    void Raise() override {
+        SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(hwnd_);
+    }
+    TRect FrameBounds() const override {
+        RECT rc{};
+        GetWindowRect(hwnd_, &rc);
+        return {int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+    }
+    TPoint ClientToScreen(TPoint p) const override { return Win32Widget::ClientToScreen(p); }
+
+    // The client area in screen coordinates: a form's bounds.
+    TRect Bounds() const {
+        RECT rc{};
+        GetClientRect(hwnd_, &rc);
+        POINT o{0, 0};
+        ::ClientToScreen(hwnd_, &o);
+        return TRect::FromSize(o.x, o.y, rc.right, rc.bottom);
+    }
+    void MinMaxInfo(MINMAXINFO& info) const {
+        const DWORD style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+        const DWORD ex = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+        auto frame = [&](TSize s) {
+            RECT rc{0, 0, s.cx, s.cy};
+            AdjustWindowRectEx(&rc, style, FALSE, ex);
+            return POINT{rc.right - rc.left, rc.bottom - rc.top};
+        };
+        if (min_.cx > 0 || min_.cy > 0) {
+            const POINT p = frame(min_);
+            info.ptMinTrackSize.x = std::max<LONG>(info.ptMinTrackSize.x, min_.cx > 0 ? p.x : 0);
+            info.ptMinTrackSize.y = std::max<LONG>(info.ptMinTrackSize.y, min_.cy > 0 ? p.y : 0);
+        }
+        if (frameless_) {
+            info.ptMinTrackSize.x = std::max<LONG>(min_.cx, 1);
+            info.ptMinTrackSize.y = std::max<LONG>(min_.cy, 1);
+        }
+        if (max_.cx > 0 || max_.cy > 0) {
+            const POINT p = frame(max_);
+            if (max_.cx > 0) {
+                info.ptMaxTrackSize.x = p.x;
+            }
+            if (max_.cy > 0) {
+                info.ptMaxTrackSize.y = p.y;
+            }
+        }
+        if (frameless_) {
+            // A window without a frame would cover the task bar: it maximises to the work area.
+            HMONITOR mon = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+            MONITORINFO mi{};
+            mi.cbSize = sizeof(mi);
+            if (GetMonitorInfoW(mon, &mi)) {
+                info.ptMaxPosition = {mi.rcWork.left - mi.rcMonitor.left,
+                                      mi.rcWork.top - mi.rcMonitor.top};
+                info.ptMaxSize = {mi.rcWork.right - mi.rcWork.left,
+                                  mi.rcWork.bottom - mi.rcWork.top};
+            }
+        }
+    }
+    bool Frameless() const { return frameless_; }
+
+private:
+    DWORD Style() const {
+        return frameless_
+                   ? (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN)
+                   : (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    }
+    bool NonClientDrag(WPARAM hit) {
+        if (!IsWindowVisible(hwnd_) || IsZoomed(hwnd_)) {
+            return false;
+        }
+        POINT p{};
+        GetCursorPos(&p);
+        ReleaseCapture();
+        // Posted: the system's move loop starts once the skin's mouse handler has returned.
+        PostMessageW(hwnd_, WM_NCLBUTTONDOWN, hit, MAKELPARAM(p.x, p.y));
+        return true;
+    }
+    // A modal form disables the application's other windows while it is up.
+    void EnableOthers(bool enable) {
+        if (!enable) {
+            disabled_.clear();
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND h, LPARAM self) -> BOOL {
+                    auto* me = reinterpret_cast<FormImpl*>(self);
+                    if (h != me->hwnd_ && IsWindowVisible(h) && IsWindowEnabled(h)) {
+                        me->disabled_.push_back(h);
+                        EnableWindow(h, FALSE);
+                    }
+                    return TRUE;
+                },
+                LPARAM(this));
+        } else {
+            for (HWND h : disabled_) {
+                if (IsWindow(h)) {
+                    EnableWindow(h, TRUE);
+                }
+            }
+            disabled_.clear();
+        }
+    }
+
+    bool frameless_ = false;
+    TSize min_, max_;
+    TWindowState state_ = TWindowState::wsNormal;
+    bool modal_ = false;
+    bool in_loop_ = false;
+    bool end_requested_ = false;
+    std::vector<HWND> disabled_;
+};
+
+} // namespace
+
+LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    auto* impl = dynamic_cast<FormImpl*>(AccessOf(hwnd));
+    auto* form = impl != nullptr ? static_cast<TForm*>(&impl->Control()) : nullptr;
+    if (form == nullptr) {
+        return DefWindowProcW(hwnd, msg, w, l);
+    }
+    switch (msg) {
+    case WM_CLOSE:
+        // Closing is the form's decision: it hides the window or ends the program.
+        backend::Dispatch::CloseRequested(*form);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT rc{};
+        GetClientRect(hwnd, &rc);
+        FillRect(HDC(w), &rc, impl->Background());
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PaintForm(hwnd, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        PaintForm(hwnd, HDC(w));
+        return 0;
+    case WM_SIZE:
+    case WM_MOVE:
+        if (!IsIconic(hwnd)) {
+            backend::Dispatch::Moved(*form, impl->Bounds());
+        }
+        if (msg == WM_SIZE && ControlOf(hwnd) == form) {
+            backend::Dispatch::WindowStateChanged(*form);
+        }
+        return 0;
+    case WM_GETMINMAXINFO:
+        impl->MinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
+        return 0;
+    case WM_NCHITTEST: {
+        const LRESULT hit = DefWindowProcW(hwnd, msg, w, l);
+        if (hit != HTCLIENT) {
+            return hit;
+        }
+        return HitCode(HitAt(hwnd, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}).area);
+    }
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+        if (ForwardNonClient(hwnd, msg, l)) {
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // A maximised window stays where it is, as it does with a system frame.
+        if (((w & 0xFFF0) == SC_MOVE || (w & 0xFFF0) == SC_SIZE) && IsZoomed(hwnd)) {
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    LRESULT result = 0;
+    if (CommonMessage(hwnd, msg, w, l, result)) {
+        return result;
+    }
+    return DefWindowProcW(hwnd, msg, w, l);
+}
+
+} // namespace forms::win32
+
+namespace forms::backend {
+
+std::unique_ptr<FormImpl> CreateForm(TForm& form) {
+    return std::make_unique<win32::FormImpl>(form);
+}
+
+} // namespace forms::backend

@@ -1,0 +1,35 @@
+// Labels: windows of our control class that draw their caption over the parent's background.
+#include "forms/win32/widget.h"
+
+namespace forms::win32 {
+
+namespace {
+
+class LabelImpl final : public Win32Widget<backend::LabelImpl> {
+public:
+    explicit LabelImpl(TLabel& label) : Win32Widget(label) {
+        Attach(CreateChild(kControlClass, 0));
+    }
+    TSize TextSize() const override {
+        const auto& label = static_cast<const TLabel&>(owner_);
+        HDC dc = GetDC(nullptr);
+        GdiCanvas canvas(dc);
+        const TSize s = canvas.TextExtent(label.Caption(), label.Font());
+        ReleaseDC(nullptr, dc);
+        return s;
+    }
+    void SetAlignment(TAlignment) override { Invalidate(); }
+    void SetTransparent(bool) override { Invalidate(); }
+    void SetFocusControl(backend::WidgetImpl*) override {}
+};
+
+} // namespace
+} // namespace forms::win32
+
+namespace forms::backend {
+
+std::unique_ptr<LabelImpl> CreateLabel(TLabel& label) {
+    return std::make_unique<win32::LabelImpl>(label);
+}
+
+} // namespace forms::backend

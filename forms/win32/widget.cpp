@@ -1,0 +1,85 @@
+// The implementation base of every native window, the window classes, and the control behind a
+// window.
+#include "forms/win32/widget.h"
+
+namespace forms::win32 {
+
+WindowAccess* AccessOf(HWND hwnd) {
+    return hwnd != nullptr ? static_cast<WindowAccess*>(GetPropW(hwnd, kImplProperty)) : nullptr;
+}
+
+TShiftState KeyShift() {
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) {
+        s |= ssShift;
+    }
+    if (GetKeyState(VK_MENU) < 0) {
+        s |= ssAlt;
+    }
+    if (GetKeyState(VK_CONTROL) < 0) {
+        s |= ssCtrl;
+    }
+    return s;
+}
+
+namespace {
+
+HICON MainIcon(int size) {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+} // namespace
+
+void RegisterClasses() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = Guarded<ControlMessage>;
+    wc.hInstance = Instance();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kControlClass;
+    RegisterClassExW(&wc);
+    wc.lpszClassName = kFormClass;
+    wc.lpfnWndProc = Guarded<FormMessage>;
+    wc.hIcon = MainIcon(GetSystemMetrics(SM_CXICON));
+    wc.hIconSm = MainIcon(GetSystemMetrics(SM_CXSMICON));
+    RegisterClassExW(&wc);
+}
+
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle) {
+    RegisterClasses();
+    return CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+                           ParkingWindow(), nullptr, Instance(), nullptr);
+}
+
+TControl* ControlOf(HWND hwnd) {
+    WindowAccess* a = AccessOf(hwnd);
+    return a != nullptr ? &a->Control() : nullptr;
+}
+
+HWND WindowOf(const backend::WidgetImpl* impl) {
+    auto* a = dynamic_cast<const WindowAccess*>(impl);
+    return a != nullptr ? a->Hwnd() : nullptr;
+}
+
+void PaintParentBackground(HWND hwnd, HDC dc) {
+    HWND parent = GetParent(hwnd);
+    if (parent == nullptr || AccessOf(parent) == nullptr) {
+        return;
+    }
+    POINT o{0, 0};
+    MapWindowPoints(hwnd, parent, &o, 1);
+    POINT old{};
+    OffsetViewportOrgEx(dc, -o.x, -o.y, &old);
+    SendMessageW(parent, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+} // namespace forms::win32

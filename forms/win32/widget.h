@@ -1,0 +1,171 @@
+// What every native window of this backend shares: the window classes, the window behind a
+// control, and the implementation base of the controls. Internal to the backend.
+#pragma once
+
+#include "forms/win32/canvas.h"
+#include "forms/win32/win32.h"
+
+namespace forms::win32 {
+
+inline constexpr const wchar_t* kImplProperty = L"FormsWidget";
+inline constexpr const wchar_t* kFormClass = L"FormsForm";
+inline constexpr const wchar_t* kControlClass = L"FormsControl";
+
+// What every native window of this backend is, whatever its kind.
+class WindowAccess {
+public:
+    virtual ~WindowAccess() = default;
+    virtual HWND Hwnd() const = 0;
+    virtual TControl& Control() const = 0;
+    // Colours for WM_CTLCOLOR*: the control's own background and text.
+    virtual HBRUSH Background() { return nullptr; }
+    virtual COLORREF TextColor() const { return 0; }
+};
+
+WindowAccess* AccessOf(HWND hwnd);
+
+TShiftState KeyShift();
+
+// Each window class has its own procedure, so no message asks which kind its window is.
+LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l);    // form.cpp
+LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l); // messages.cpp
+// Mouse, keys, focus and colours: what forms and owner-drawn controls share.
+bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result);
+
+// A window procedure around a handler: no exception crosses into the system's code.
+template <LRESULT (*Handler)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK Guarded(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    try {
+        return Handler(hwnd, msg, w, l);
+    } catch (...) {
+        KeepException(std::current_exception());
+        return 0;
+    }
+}
+
+// Registers the form and control classes, once.
+void RegisterClasses();
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle = 0);
+
+// The behaviour all windows share; Iface is the seam's interface for this kind of control.
+template <class Iface> class Win32Widget : public Iface, public WindowAccess {
+public:
+    explicit Win32Widget(TControl& owner) : owner_(owner) {}
+    ~Win32Widget() override {
+        if (hwnd_ != nullptr) {
+            RemovePropW(hwnd_, kImplProperty);
+            DestroyWindow(hwnd_);
+        }
+        if (background_ != nullptr) {
+            DeleteObject(background_);
+        }
+    }
+    Win32Widget(const Win32Widget&) = delete;
+    Win32Widget& operator=(const Win32Widget&) = delete;
+
+    HWND Hwnd() const override { return hwnd_; }
+    TControl& Control() const override { return owner_; }
+
+    void SetParent(backend::WidgetImpl* parent) override {
+        HWND p = WindowOf(parent);
+        has_parent_ = p != nullptr;
+        ::SetParent(hwnd_, has_parent_ ? p : ParkingWindow());
+        ApplyVisible();
+    }
+    void SetBounds(const TRect& r) override {
+        SetWindowPos(hwnd_, nullptr, r.left, r.top, r.Width(), r.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void SetVisible(bool v) override {
+        visible_ = v;
+        ApplyVisible();
+    }
+    void SetEnabled(bool v) override { EnableWindow(hwnd_, v); }
+    void SetColor(TColor c) override {
+        color_ = c;
+        if (background_ != nullptr) {
+            DeleteObject(background_);
+            background_ = nullptr;
+        }
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    void SetFont(const TFont& f) override {
+        text_color_ = ToColorRef(f.Color());
+        SendMessageW(hwnd_, WM_SETFONT, WPARAM(FontFor(f)), TRUE);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    void SetCursor(TCursor c) override { cursor_ = c; }
+    void SetText(const std::string& text) override {
+        SetWindowTextW(hwnd_, Widen(text).c_str());
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    std::string Text() const override {
+        const int n = GetWindowTextLengthW(hwnd_);
+        std::wstring w(std::size_t(n) + 1, L'\0');
+        GetWindowTextW(hwnd_, w.data(), n + 1);
+        w.resize(std::size_t(n));
+        return Narrow(w);
+    }
+    void SetHint(const std::string&) override {}
+    void SetAccessibleName(const std::string&) override {}
+    void SetFocus() override { ::SetFocus(hwnd_); }
+    bool Focused() const override { return GetFocus() == hwnd_; }
+    void SetTabStop(bool v) override {
+        LONG_PTR s = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+        SetWindowLongPtrW(hwnd_, GWL_STYLE, v ? (s | WS_TABSTOP) : (s & ~LONG_PTR(WS_TABSTOP)));
+    }
+    void SetTabOrderAfter(backend::WidgetImpl& next) override {
+        if (HWND n = WindowOf(&next)) {
+            SetWindowPos(n, hwnd_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+    void Invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    TPoint ClientToScreen(TPoint p) const override {
+        POINT q{p.x, p.y};
+        ::ClientToScreen(hwnd_, &q);
+        return {int(q.x), int(q.y)};
+    }
+    TPoint ScreenToClient(TPoint p) const override {
+        POINT q{p.x, p.y};
+        ::ScreenToClient(hwnd_, &q);
+        return {int(q.x), int(q.y)};
+    }
+    void RenderTo(TCanvas& canvas) const override {
+        auto& c = static_cast<GdiCanvas&>(canvas.Impl());
+        SendMessageW(hwnd_, WM_PRINT, WPARAM(c.Dc()), PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+    }
+    bool Showing() const override { return IsWindowVisible(hwnd_) != FALSE; }
+
+    HBRUSH Background() override {
+        if (background_ == nullptr) {
+            background_ = CreateSolidBrush(ToColorRef(color_));
+        }
+        return background_;
+    }
+    COLORREF TextColor() const override { return text_color_; }
+    TCursor Cursor() const { return cursor_; }
+
+protected:
+    void Attach(HWND hwnd) {
+        hwnd_ = hwnd;
+        if (hwnd_ == nullptr) {
+            throw EFormsError("cannot create a window");
+        }
+        SetPropW(hwnd_, kImplProperty, static_cast<WindowAccess*>(this));
+    }
+    void ApplyVisible() {
+        // A control without a parent stays hidden in the parking window.
+        ShowWindow(hwnd_, visible_ && has_parent_ ? SW_SHOWNA : SW_HIDE);
+    }
+
+    TControl& owner_;
+    HWND hwnd_ = nullptr;
+    bool visible_ = true;
+    bool has_parent_ = false;
+    TColor color_ = clBtnFace;
+    COLORREF text_color_ = 0;
+    HBRUSH background_ = nullptr;
+    TCursor cursor_ = TCursor::crDefault;
+};
+
+} // namespace forms::win32
