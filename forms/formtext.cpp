@@ -22,26 +22,33 @@ bool IsIdentChar(char c) {
 }
 
 int HexValue(char c) {
-    if (IsDigit(c))
+    if (IsDigit(c)) {
         return c - '0';
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
+    }
     return -1;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
+        if (x >= 'A' && x <= 'Z') {
             x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
+        }
+        if (y >= 'A' && y <= 'Z') {
             y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
+        }
+        if (x != y) {
             return false;
+        }
     }
     return true;
 }
@@ -53,11 +60,14 @@ bool IsKeyword(std::string_view s) {
 }
 
 bool IsSimpleName(std::string_view s) {
-    if (s.empty() || !IsIdentStart(s[0]))
+    if (s.empty() || !IsIdentStart(s[0])) {
         return false;
-    for (char c : s)
-        if (!IsIdentChar(c))
+    }
+    for (char c : s) {
+        if (!IsIdentChar(c)) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -65,10 +75,12 @@ bool IsDottedName(std::string_view s) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t dot = s.find('.', start);
-        if (!IsSimpleName(s.substr(start, dot == std::string_view::npos ? dot : dot - start)))
+        if (!IsSimpleName(s.substr(start, dot == std::string_view::npos ? dot : dot - start))) {
             return false;
-        if (dot == std::string_view::npos)
+        }
+        if (dot == std::string_view::npos) {
             return true;
+        }
         start = dot + 1;
     }
 }
@@ -92,16 +104,19 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
     } else {
         return 0;
     }
-    if (s.size() - i < n)
+    if (s.size() - i < n) {
         return 0;
+    }
     for (std::size_t k = 1; k < n; ++k) {
         const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80)
+        if ((c & 0xC0) != 0x80) {
             return 0;
+        }
         cp = (cp << 6) | (c & 0x3F);
     }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         return 0;
+    }
     return n;
 }
 
@@ -109,8 +124,9 @@ bool IsUtf8(std::string_view s) {
     char32_t cp;
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t n = DecodeUtf8(s, i, cp);
-        if (n == 0)
+        if (n == 0) {
             return false;
+        }
         i += n;
     }
     return true;
@@ -137,8 +153,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string HexCode(char32_t cp) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out = "U+";
-    for (int shift = cp > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+    for (int shift = cp > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
         out += kDigits[(cp >> shift) & 0xF];
+    }
     return out;
 }
 
@@ -168,16 +185,18 @@ std::string Excerpt(std::string_view s) {
 
 std::string DescribeCharAt(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c > 0x20 && c < 0x7F)
+    if (c > 0x20 && c < 0x7F) {
         return std::string("'") + static_cast<char>(c) + "'";
+    }
     char32_t cp;
     const std::size_t n = DecodeUtf8(s, i, cp);
     if (n == 0) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
         return std::string("byte 0x") + kDigits[c >> 4] + kDigits[c & 0xF];
     }
-    if (cp < 0xA0)
+    if (cp < 0xA0) {
         return HexCode(cp);
+    }
     return "'" + std::string(s.substr(i, n)) + "' (" + HexCode(cp) + ")";
 }
 
@@ -214,8 +233,9 @@ public:
         SkipSpace();
         Token t;
         t.line = line_;
-        if (pos_ >= text_.size())
+        if (pos_ >= text_.size()) {
             return t;
+        }
         const std::size_t start = pos_;
         const char c = text_[pos_];
         if (IsIdentStart(c)) {
@@ -243,19 +263,22 @@ public:
         std::vector<std::uint8_t> bytes;
         int high = -1;
         for (;;) {
-            if (pos_ >= text_.size())
+            if (pos_ >= text_.size()) {
                 Fail(line_,
                      "missing '}' for binary data opened on line " + std::to_string(openLine));
+            }
             const char c = text_[pos_];
             if (c == '}') {
                 ++pos_;
                 break;
             }
-            if (SkipOneSpace())
+            if (SkipOneSpace()) {
                 continue;
+            }
             const int digit = HexValue(c);
-            if (digit < 0)
+            if (digit < 0) {
                 Fail(line_, "invalid character " + DescribeCharAt(text_, pos_) + " in binary data");
+            }
             ++pos_;
             if (high < 0) {
                 high = digit;
@@ -264,8 +287,9 @@ public:
                 high = -1;
             }
         }
-        if (high >= 0)
+        if (high >= 0) {
             Fail(line_, "odd number of hex digits in binary data");
+        }
         return bytes;
     }
 
@@ -280,8 +304,9 @@ private:
         } else if (c == '\r') {
             // CR LF counts once, at the LF; a lone CR still ends a line.
             ++pos_;
-            if (pos_ >= text_.size() || text_[pos_] != '\n')
+            if (pos_ >= text_.size() || text_[pos_] != '\n') {
                 NewLine();
+            }
         } else {
             return false;
         }
@@ -294,41 +319,47 @@ private:
     }
 
     void NewLine() {
-        if (line_ < INT_MAX)
+        if (line_ < INT_MAX) {
             ++line_;
+        }
     }
 
     void SkipIdentChars() {
-        while (pos_ < text_.size() && IsIdentChar(text_[pos_]))
+        while (pos_ < text_.size() && IsIdentChar(text_[pos_])) {
             ++pos_;
+        }
     }
 
     void ScanName() {
         const std::size_t start = pos_;
         SkipIdentChars();
         while (pos_ < text_.size() && text_[pos_] == '.') {
-            if (pos_ + 1 >= text_.size() || !IsIdentStart(text_[pos_ + 1]))
+            if (pos_ + 1 >= text_.size() || !IsIdentStart(text_[pos_ + 1])) {
                 Fail(line_, "expected a name after '" +
                                 Excerpt(text_.substr(start, pos_ + 1 - start)) + "'");
+            }
             ++pos_;
             SkipIdentChars();
         }
     }
 
     [[noreturn]] void FailMalformedNumber(std::size_t start) {
-        while (pos_ < text_.size() && (IsIdentChar(text_[pos_]) || text_[pos_] == '.'))
+        while (pos_ < text_.size() && (IsIdentChar(text_[pos_]) || text_[pos_] == '.')) {
             ++pos_;
+        }
         Fail(line_, "malformed number '" + Excerpt(text_.substr(start, pos_ - start)) + "'");
     }
 
     void ScanNumber(Token& t) {
         const std::size_t start = pos_;
         const bool negative = text_[pos_] == '-';
-        if (negative)
+        if (negative) {
             ++pos_;
+        }
         const bool hex = text_[pos_] == '$';
-        if (hex)
+        if (hex) {
             ++pos_;
+        }
         const unsigned base = hex ? 16 : 10;
         const std::uint64_t limit =
             negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
@@ -337,37 +368,44 @@ private:
         const std::size_t digitsStart = pos_;
         while (pos_ < text_.size() && (hex ? HexValue(text_[pos_]) >= 0 : IsDigit(text_[pos_]))) {
             const auto d = static_cast<unsigned>(HexValue(text_[pos_]));
-            if (magnitude > (limit - d) / base)
+            if (magnitude > (limit - d) / base) {
                 overflow = true;
-            else
+            } else {
                 magnitude = magnitude * base + d;
+            }
             ++pos_;
         }
-        if (pos_ == digitsStart)
+        if (pos_ == digitsStart) {
             FailMalformedNumber(start);
+        }
 
         bool isFloat = false;
         if (!hex) {
             if (pos_ + 1 < text_.size() && text_[pos_] == '.' && IsDigit(text_[pos_ + 1])) {
                 isFloat = true;
                 ++pos_;
-                while (pos_ < text_.size() && IsDigit(text_[pos_]))
+                while (pos_ < text_.size() && IsDigit(text_[pos_])) {
                     ++pos_;
+                }
             }
             if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
                 std::size_t j = pos_ + 1;
-                if (j < text_.size() && (text_[j] == '+' || text_[j] == '-'))
+                if (j < text_.size() && (text_[j] == '+' || text_[j] == '-')) {
                     ++j;
-                if (j >= text_.size() || !IsDigit(text_[j]))
+                }
+                if (j >= text_.size() || !IsDigit(text_[j])) {
                     FailMalformedNumber(start);
+                }
                 isFloat = true;
                 pos_ = j;
-                while (pos_ < text_.size() && IsDigit(text_[pos_]))
+                while (pos_ < text_.size() && IsDigit(text_[pos_])) {
                     ++pos_;
+                }
             }
         }
-        if (pos_ < text_.size() && (IsIdentChar(text_[pos_]) || text_[pos_] == '.'))
+        if (pos_ < text_.size() && (IsIdentChar(text_[pos_]) || text_[pos_] == '.')) {
             FailMalformedNumber(start);
+        }
 
         const std::string_view raw = text_.substr(start, pos_ - start);
         if (isFloat) {
@@ -375,14 +413,16 @@ private:
             // not be '.'.
             double value = 0;
             const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
-            if (ec != std::errc() || end != raw.data() + raw.size() || !std::isfinite(value))
+            if (ec != std::errc() || end != raw.data() + raw.size() || !std::isfinite(value)) {
                 Fail(line_, "number out of range: " + Excerpt(raw));
+            }
             t.type = TokenType::Float;
             t.number = value;
             return;
         }
-        if (overflow)
+        if (overflow) {
             Fail(line_, "integer out of range: " + Excerpt(raw));
+        }
         t.type = TokenType::Integer;
         t.integer = negative ? static_cast<std::int64_t>(0 - magnitude)
                              : static_cast<std::int64_t>(magnitude);
@@ -392,13 +432,15 @@ private:
     // surrogate halves across '+'.
     void ScanString() {
         for (;;) {
-            if (pos_ >= text_.size())
+            if (pos_ >= text_.size()) {
                 return;
+            }
             if (text_[pos_] == '\'') {
                 ++pos_;
                 for (;;) {
-                    if (pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r')
+                    if (pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r') {
                         Fail(line_, "unterminated string");
+                    }
                     if (text_[pos_] == '\'') {
                         if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
                             pos_ += 2;
@@ -412,15 +454,18 @@ private:
             } else if (text_[pos_] == '#') {
                 const std::size_t start = pos_++;
                 const bool hex = pos_ < text_.size() && text_[pos_] == '$';
-                if (hex)
+                if (hex) {
                     ++pos_;
+                }
                 const std::size_t digitsStart = pos_;
                 while (pos_ < text_.size() &&
-                       (hex ? HexValue(text_[pos_]) >= 0 : IsDigit(text_[pos_])))
+                       (hex ? HexValue(text_[pos_]) >= 0 : IsDigit(text_[pos_]))) {
                     ++pos_;
-                if (pos_ == digitsStart)
+                }
+                if (pos_ == digitsStart) {
                     Fail(line_, std::string("expected ") + (hex ? "hex digits" : "digits") +
                                     " after '" + (hex ? "#$" : "#") + "'");
+                }
                 if (pos_ < text_.size() && IsIdentChar(text_[pos_])) {
                     SkipIdentChars();
                     Fail(line_, "malformed character code '" +
@@ -445,28 +490,32 @@ public:
 
     Object ParseRoot() {
         Advance();
-        if (!AtObjectKeyword())
+        if (!AtObjectKeyword()) {
             Fail(tok_.line,
                  "expected 'object', 'inherited' or 'inline' but found " + Describe(tok_));
+        }
         Object root = ParseObject();
-        if (tok_.type != TokenType::End)
+        if (tok_.type != TokenType::End) {
             Fail(tok_.line, "unexpected " + Describe(tok_) + " after the final 'end'");
+        }
         return root;
     }
 
 private:
     static std::string_view SkipBom(std::string_view text) {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") {
             text.remove_prefix(3);
+        }
         return text;
     }
 
     class Nesting {
     public:
         Nesting(Parser& parser, int line) : parser_(parser) {
-            if (parser_.depth_ >= kMaxNesting)
+            if (parser_.depth_ >= kMaxNesting) {
                 parser_.Fail(line,
                              "nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+            }
             ++parser_.depth_;
         }
         ~Nesting() { --parser_.depth_; }
@@ -512,25 +561,29 @@ private:
         const std::string keyword(tok_.raw);
         Nesting nesting(*this, object.line);
         Advance();
-        if (!AtSimpleName())
+        if (!AtSimpleName()) {
             Fail(tok_.line,
                  "expected an object name after '" + keyword + "' but found " + Describe(tok_));
+        }
         object.name = tok_.raw;
         Advance();
-        if (!IsSymbol(':'))
+        if (!IsSymbol(':')) {
             Fail(tok_.line, "expected ':' after object name '" + object.name + "' but found " +
                                 Describe(tok_));
+        }
         Advance();
-        if (!AtSimpleName())
+        if (!AtSimpleName()) {
             Fail(tok_.line,
                  "expected a class name after '" + object.name + ":' but found " + Describe(tok_));
+        }
         object.className = tok_.raw;
         Advance();
 
         for (;;) {
-            if (tok_.type == TokenType::End)
+            if (tok_.type == TokenType::End) {
                 Fail(tok_.line, "missing 'end' for object '" + object.name + "' opened on line " +
                                     std::to_string(object.line));
+            }
             if (IsWord("end")) {
                 Advance();
                 return object;
@@ -538,10 +591,11 @@ private:
             if (AtObjectKeyword()) {
                 object.children.push_back(ParseObject());
             } else if (tok_.type == TokenType::Identifier) {
-                if (!object.children.empty())
+                if (!object.children.empty()) {
                     Fail(tok_.line, "property '" + Excerpt(tok_.raw) +
                                         "' must come before the child objects of '" + object.name +
                                         "'");
+                }
                 object.properties.push_back(ParseProperty());
             } else {
                 Fail(tok_.line, "expected a property name, 'object' or 'end' in object '" +
@@ -556,9 +610,10 @@ private:
         property.name = tok_.raw;
         property.line = tok_.line;
         Advance();
-        if (!IsSymbol('='))
+        if (!IsSymbol('=')) {
             Fail(tok_.line, "expected '=' after property name '" + property.name + "' but found " +
                                 Describe(tok_));
+        }
         Advance();
         property.value = ParseValue("for property '" + property.name + "'");
         return property;
@@ -584,8 +639,9 @@ private:
             value.text = ParseString();
             return value;
         case TokenType::Identifier:
-            if (IsKeyword(tok_.raw))
+            if (IsKeyword(tok_.raw)) {
                 break;
+            }
             value.kind = Value::Kind::Identifier;
             value.text = tok_.raw;
             Advance();
@@ -624,14 +680,17 @@ private:
         for (;;) {
             Decode(tok_.raw, tok_.line, builder);
             Advance();
-            if (!IsSymbol('+'))
+            if (!IsSymbol('+')) {
                 break;
+            }
             Advance();
-            if (tok_.type != TokenType::String)
+            if (tok_.type != TokenType::String) {
                 Fail(tok_.line, "expected a string after '+' but found " + Describe(tok_));
+            }
         }
-        if (builder.pendingHigh != 0)
+        if (builder.pendingHigh != 0) {
             FailLoneSurrogate(builder.pendingLine, builder.pendingHigh);
+        }
         return std::move(builder.out);
     }
 
@@ -640,32 +699,38 @@ private:
     }
 
     void AddText(StringBuilder& b, std::string_view text, int line) const {
-        if (text.empty())
+        if (text.empty()) {
             return;
-        if (b.pendingHigh != 0)
+        }
+        if (b.pendingHigh != 0) {
             FailLoneSurrogate(b.pendingLine, b.pendingHigh);
-        if (!IsUtf8(text))
+        }
+        if (!IsUtf8(text)) {
             Fail(line, "malformed UTF-8 in string");
+        }
         b.out.append(text);
     }
 
     void AddUnit(StringBuilder& b, char32_t unit, int line) const {
         if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (b.pendingHigh != 0)
+            if (b.pendingHigh != 0) {
                 FailLoneSurrogate(b.pendingLine, b.pendingHigh);
+            }
             b.pendingHigh = unit;
             b.pendingLine = line;
             return;
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            if (b.pendingHigh == 0)
+            if (b.pendingHigh == 0) {
                 FailLoneSurrogate(line, unit);
+            }
             AppendUtf8(b.out, 0x10000 + ((b.pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
             b.pendingHigh = 0;
             return;
         }
-        if (b.pendingHigh != 0)
+        if (b.pendingHigh != 0) {
             FailLoneSurrogate(b.pendingLine, b.pendingHigh);
+        }
         AppendUtf8(b.out, unit);
     }
 
@@ -691,8 +756,9 @@ private:
             } else {
                 const std::size_t start = i++;
                 const bool hex = raw[i] == '$';
-                if (hex)
+                if (hex) {
                     ++i;
+                }
                 const char32_t base = hex ? 16 : 10;
                 char32_t code = 0;
                 bool tooBig = false;
@@ -703,8 +769,9 @@ private:
                     }
                     ++i;
                 }
-                if (tooBig)
+                if (tooBig) {
                     Fail(line, "invalid character code " + Excerpt(raw.substr(start, i - start)));
+                }
                 AddUnit(b, code, line);
             }
         }
@@ -719,20 +786,24 @@ private:
             return names;
         }
         for (;;) {
-            if (tok_.type == TokenType::End)
+            if (tok_.type == TokenType::End) {
                 FailMissing(']', "set", open);
-            if (!AtSimpleName())
+            }
+            if (!AtSimpleName()) {
                 Fail(tok_.line, "expected a name in set but found " + Describe(tok_));
+            }
             names.emplace_back(tok_.raw);
             Advance();
             if (IsSymbol(']')) {
                 Advance();
                 return names;
             }
-            if (tok_.type == TokenType::End)
+            if (tok_.type == TokenType::End) {
                 FailMissing(']', "set", open);
-            if (!IsSymbol(','))
+            }
+            if (!IsSymbol(',')) {
                 Fail(tok_.line, "expected ',' or ']' in set but found " + Describe(tok_));
+            }
             Advance();
         }
     }
@@ -743,8 +814,9 @@ private:
         std::vector<Value> values;
         Advance();
         while (!IsSymbol(')')) {
-            if (tok_.type == TokenType::End)
+            if (tok_.type == TokenType::End) {
                 FailMissing(')', "list", open);
+            }
             values.push_back(ParseValue("or ')' in list"));
         }
         Advance();
@@ -761,10 +833,12 @@ private:
                 Advance();
                 return items;
             }
-            if (tok_.type == TokenType::End)
+            if (tok_.type == TokenType::End) {
                 FailMissing('>', "collection", open);
-            if (!IsWord("item"))
+            }
+            if (!IsWord("item")) {
                 Fail(tok_.line, "expected 'item' or '>' in collection but found " + Describe(tok_));
+            }
             items.push_back(ParseItem());
         }
     }
@@ -774,16 +848,18 @@ private:
         item.line = tok_.line;
         Advance();
         for (;;) {
-            if (tok_.type == TokenType::End)
+            if (tok_.type == TokenType::End) {
                 Fail(tok_.line,
                      "missing 'end' for item opened on line " + std::to_string(item.line));
+            }
             if (IsWord("end")) {
                 Advance();
                 return item;
             }
-            if (tok_.type != TokenType::Identifier || IsKeyword(tok_.raw))
+            if (tok_.type != TokenType::Identifier || IsKeyword(tok_.raw)) {
                 Fail(tok_.line,
                      "expected a property name or 'end' in item but found " + Describe(tok_));
+            }
             item.properties.push_back(ParseProperty());
         }
     }
@@ -825,10 +901,12 @@ public:
         out_ += ": ";
         out_ += object.className;
         out_ += '\n';
-        for (const Property& property : object.properties)
+        for (const Property& property : object.properties) {
             WriteProperty(property, indent + 2);
-        for (const Object& child : object.children)
+        }
+        for (const Object& child : object.children) {
             WriteObject(child, indent + 2);
+        }
         Indent(indent);
         out_ += "end\n";
     }
@@ -838,9 +916,10 @@ private:
     class Nesting {
     public:
         explicit Nesting(int& depth) : depth_(depth) {
-            if (depth_ >= kMaxNesting)
+            if (depth_ >= kMaxNesting) {
                 throw std::invalid_argument("nesting deeper than " + std::to_string(kMaxNesting) +
                                             " levels");
+            }
             ++depth_;
         }
         ~Nesting() { --depth_; }
@@ -852,9 +931,10 @@ private:
     };
 
     static void CheckName(const std::string& name, bool dotted, const char* what) {
-        if (!(dotted ? IsDottedName(name) : IsSimpleName(name)) || IsKeyword(name))
+        if (!(dotted ? IsDottedName(name) : IsSimpleName(name)) || IsKeyword(name)) {
             throw std::invalid_argument(std::string(what) + " '" + Excerpt(name) +
                                         "' is not a name the reader accepts");
+        }
     }
 
     void Indent(int n) { out_.append(static_cast<std::size_t>(n), ' '); }
@@ -888,8 +968,9 @@ private:
             out_ += '[';
             for (std::size_t i = 0; i < value.names.size(); ++i) {
                 CheckName(value.names[i], false, "set element");
-                if (i > 0)
+                if (i > 0) {
                     out_ += ", ";
+                }
                 out_ += value.names[i];
             }
             out_ += ']';
@@ -912,8 +993,9 @@ private:
                 out_ += '\n';
                 Indent(indent + 2);
                 out_ += "item\n";
-                for (const Property& property : item.properties)
+                for (const Property& property : item.properties) {
                     WriteProperty(property, indent + 4);
+                }
                 Indent(indent + 2);
                 out_ += "end";
             }
@@ -928,15 +1010,17 @@ private:
     }
 
     void WriteFloat(double number) {
-        if (!std::isfinite(number))
+        if (!std::isfinite(number)) {
             throw std::invalid_argument("float value is not finite");
+        }
         char buffer[64];
         const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
         const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
         out_ += text;
         // "100" would read back as an integer.
-        if (text.find_first_of(".e") == std::string_view::npos)
+        if (text.find_first_of(".e") == std::string_view::npos) {
             out_ += ".0";
+        }
     }
 
     void WriteString(std::string_view text) {
@@ -948,20 +1032,24 @@ private:
         for (std::size_t i = 0; i < text.size();) {
             char32_t cp;
             const std::size_t n = DecodeUtf8(text, i, cp);
-            if (n == 0)
+            if (n == 0) {
                 throw std::invalid_argument("string '" + Excerpt(text) + "' is not UTF-8");
+            }
             i += n;
             if (cp >= 0x20 && cp < 0x7F) {
-                if (!quoted)
+                if (!quoted) {
                     out_ += '\'';
+                }
                 quoted = true;
                 out_ += static_cast<char>(cp);
-                if (cp == '\'')
+                if (cp == '\'') {
                     out_ += '\'';
+                }
                 continue;
             }
-            if (quoted)
+            if (quoted) {
                 out_ += '\'';
+            }
             quoted = false;
             if (cp > 0xFFFF) {
                 cp -= 0x10000;
@@ -971,8 +1059,9 @@ private:
                 out_ += '#' + std::to_string(cp);
             }
         }
-        if (quoted)
+        if (quoted) {
             out_ += '\'';
+        }
     }
 
     void WriteBinary(const std::vector<std::uint8_t>& bytes, int indent) {
@@ -1001,14 +1090,16 @@ bool Value::IsBoolean() const {
 }
 
 bool Value::AsBoolean() const {
-    if (!IsBoolean())
+    if (!IsBoolean()) {
         throw std::logic_error("'" + Excerpt(text) + "' is not True or False");
+    }
     return EqualsNoCase(text, "True");
 }
 
 bool operator==(const Value& a, const Value& b) {
-    if (a.kind != b.kind)
+    if (a.kind != b.kind) {
         return false;
+    }
     switch (a.kind) {
     case Value::Kind::Integer:
         return a.integer == b.integer;
