@@ -1,8 +1,17 @@
 // The program: bring up the application, create the main window from its description, run.
 #include "app/Unit1.h"
+#include "app/version.h"
 #include "forms/application.h"
 
-int main() {
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    // Answered before the application starts: it needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("depositor-check " DC_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     forms::Application->Initialize();
     forms::Application->CreateForm(Form1);
     forms::Application->Run();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: CPack builds it, dpkg unpacks it into a scratch root, its
-# files and metadata are checked there, and the unpacked program is started on a virtual display
-# with a window manager and closed the way a user closes it.
-# usage: package_test.sh <cpack> <build dir> <app id> <mainicon.png>
+# The Debian package as a user gets it: CPack builds it, lintian checks it, dpkg unpacks it into a
+# scratch root, its files and metadata are checked there, and the unpacked program is started on a
+# virtual display with a window manager and closed the way a user closes it.
+# usage: package_test.sh <cpack> <build dir> <app id> <mainicon.png> <version>
 set -euo pipefail
 
 caption='رقم کنترلي شناسه واريز کننده'
@@ -50,6 +50,7 @@ cpack=$1
 build=$2
 id=$3
 mainicon=$4
+version=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -61,10 +62,18 @@ if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
 fi
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
+[ "$(basename "$deb")" = "depositor-check_${version}_amd64.deb" ] ||
+    fail "the package file is $(basename "$deb"), not of version $version"
+
+# Debian's policy checks: no error and no warning (informational tags are allowed).
+timeout 120 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$work/lintian.log")"
+echo "lintian: no error, no warning"
 
 # Control fields: the dependencies were computed from the binary, not written by hand.
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = depositor-check ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [[ "$(field Maintainer)" == *@* ]] || fail "Maintainer is '$(field Maintainer)'"
 [ -n "$(field Description)" ] || fail "no Description"
 for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libcanberra0; do
@@ -80,6 +89,29 @@ for f in usr/bin/depositor-check \
     [ -f "$root/$f" ] || fail "the package has no /$f"
 done
 [ -x "$root/usr/bin/depositor-check" ] || fail "/usr/bin/depositor-check is not executable"
+
+# The documentation: the licence, the changelog whose newest entry is this version, and a manual
+# page of each program that names the version and the options its program has.
+doc=$root/usr/share/doc/depositor-check
+grep -q '^License: Expat$' "$doc/copyright" || fail "the copyright file names no Expat licence"
+grep -q '^ Permission is hereby granted' "$doc/copyright" || fail "the copyright file has no licence text"
+zcat "$doc/changelog.gz" | head -n1 | grep -qF "depositor-check ($version)" ||
+    fail "the changelog's newest entry is not $version: $(zcat "$doc/changelog.gz" | head -n1)"
+for page in depositor-check depositor-check-cli; do
+    man=$root/usr/share/man/man1/$page.1.gz
+    [ -f "$man" ] || fail "the package has no manual page $page(1)"
+    text=$(MANWIDTH=80 man -l "$man" 2>&1) || fail "man cannot show $page(1): $text"
+    [[ "$text" == *"depositor-check $version"* ]] || fail "$page(1) does not name version $version"
+    [[ "$text" == *--version* ]] || fail "$page(1) does not describe --version"
+done
+
+# --version of both programs, without a display.
+for program in depositor-check depositor-check-cli; do
+    answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --version) ||
+        fail "$program --version failed"
+    [ "$answer" = "$program $version" ] || fail "$program --version says '$answer', not '$program $version'"
+done
+echo "--version: $version"
 for n in 16 24 32 48 64 128 256; do
     [ -f "$root/usr/share/icons/hicolor/${n}x$n/apps/depositor-check.png" ] ||
         fail "the package has no ${n}x$n icon"
