@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     // Answered before the application starts: it needs no display.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("depositor-check " DC_VERSION "\n", stdout);
+        std::fputs("depositor-check " DEPOSITOR_CHECK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     forms::Application->Initialize();

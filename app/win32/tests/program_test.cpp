@@ -8,16 +8,6 @@ using namespace wintest;
 
 namespace {
 
-std::wstring WindowsPath(const std::string& path) {
-    // Wine maps the Unix root to Z:.
-    std::string p = path;
-    if (!p.empty() && p[0] == '/') {
-        p = "Z:" + p;
-    }
-    std::replace(p.begin(), p.end(), '/', '\\');
-    return forms::win32::Widen(p);
-}
-
 class Program {
 public:
     // `show`: the show state a shortcut or the shell would ask for; 0 for none.
