@@ -3,7 +3,8 @@ PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
-.PHONY: all deps build test bench clean asan run package windows windows-test
+.PHONY: all deps build test bench clean asan run package package-test windows windows-test \
+	windows-package
 
 all: build
 
@@ -40,6 +41,10 @@ windows: $(STAMP)
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
+# The release archive: build/windows/depositor-check-<version>-windows-x64.zip
+windows-package: windows
+	cd build/windows && cpack -G ZIP
+
 # Its tests under Wine and Xvfb.
 windows-test: windows
 	scripts/windows-test
@@ -47,6 +52,12 @@ windows-test: windows
 # The Debian package, written to build/$(PRESET)/ (install it with apt install ./<file>.deb).
 package: build
 	cd build/$(PRESET) && cpack -G DEB
+
+# The package installed with apt-get into a clean Debian 12 root made by debootstrap, started,
+# removed (needs root and Debian's mirror; downloads are kept in build/package-test-cache).
+package-test: package
+	packaging/tests/install_test.sh "$$(ls -t build/$(PRESET)/depositor-check_*.deb | head -n 1)" \
+	  build/package-test-cache
 
 bench: $(STAMP)
 	cmake --preset release
