@@ -95,8 +95,8 @@ done
 doc=$root/usr/share/doc/depositor-check
 grep -q '^License: Expat$' "$doc/copyright" || fail "the copyright file names no Expat licence"
 grep -q '^ Permission is hereby granted' "$doc/copyright" || fail "the copyright file has no licence text"
-zcat "$doc/changelog.gz" | head -n1 | grep -qF "depositor-check ($version)" ||
-    fail "the changelog's newest entry is not $version: $(zcat "$doc/changelog.gz" | head -n1)"
+newest=$(zcat "$doc/changelog.gz" | sed -n 1p)
+[[ "$newest" == "depositor-check ($version) "* ]] || fail "the changelog's newest entry is not $version: $newest"
 for page in depositor-check depositor-check-cli; do
     man=$root/usr/share/man/man1/$page.1.gz
     [ -f "$man" ] || fail "the package has no manual page $page(1)"
