@@ -1,20 +1,14 @@
 # forms_add_resource(<target> <NAME> <file>): compiles <file> into <target> as the resource NAME,
-# found at run time with forms::FindResource("NAME").
-# On Windows it goes into the executable's own resources as RCDATA instead, through windres.
+# found at run time with forms::resources::Find("NAME"). The bytes go in as a generated C++ file
+# that registers them, unless the backend keeps resources in the executable itself and says how
+# by defining forms_backend_add_resource (the same arguments).
 set(_FORMS_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
-
-if(WIN32)
-  enable_language(RC)
-endif()
+get_filename_component(_FORMS_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 function(forms_add_resource target name file)
   get_filename_component(_in ${file} ABSOLUTE)
-  if(WIN32)
-    set(_rc ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${name}.rc)
-    file(WRITE ${_rc}.in "${name} RCDATA \"${_in}\"\n")
-    configure_file(${_rc}.in ${_rc} COPYONLY)
-    set_property(SOURCE ${_rc} APPEND PROPERTY OBJECT_DEPENDS ${_in})
-    target_sources(${target} PRIVATE ${_rc})
+  if(COMMAND forms_backend_add_resource)
+    forms_backend_add_resource(${target} ${name} ${_in})
     return()
   endif()
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${name}.cpp)
@@ -25,4 +19,5 @@ function(forms_add_resource target name file)
     COMMENT "Embedding ${name} from ${file}"
     VERBATIM)
   target_sources(${target} PRIVATE ${_out})
+  target_include_directories(${target} PRIVATE ${_FORMS_SOURCE_ROOT})
 endfunction()
