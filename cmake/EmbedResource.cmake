@@ -5,12 +5,12 @@ math(EXPR _size "${_len} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
 string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" _bytes "${_bytes}")
 file(WRITE ${OUT} "// Generated from ${IN}; do not edit.
-#include \"forms/application.h\"
+#include \"forms/resources.h\"
 
 namespace {
 const unsigned char kData[${_size} + 1] = {
 ${_bytes}0};
 [[maybe_unused]] const bool kRegistered =
-    (forms::RegisterResource(\"${NAME}\", {kData, ${_size}}), true);
+    (forms::resources::Register(\"${NAME}\", {kData, ${_size}}), true);
 } // namespace
 ")

@@ -1,10 +1,10 @@
 #include "forms/application.h"
 
 #include "forms/backend.h"
+#include "forms/resources.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 namespace forms {
 
@@ -41,7 +41,7 @@ void TApplication::Initialize() {
     try {
         impl_ = backend::CreateApplication(*this);
         impl_->SetTitle(title_);
-        if (const Resource* icon = FindResource("MAINICON")) {
+        if (const resources::Resource* icon = resources::Find("MAINICON")) {
             impl_->SetIcon(icon->data);
         }
     } catch (const std::exception& e) {
@@ -187,33 +187,6 @@ std::string ReportText(const std::string& message) {
 
 void Beep() {
     Application->Impl().Beep();
-}
-
-namespace {
-std::map<std::string, Resource, std::less<>>& Resources() {
-    static std::map<std::string, Resource, std::less<>> resources;
-    return resources;
-}
-} // namespace
-
-void RegisterResource(std::string_view name, std::span<const std::uint8_t> data) {
-    auto& r = Resources();
-    auto [it, inserted] = r.try_emplace(std::string(name));
-    it->second = Resource{it->first, data};
-}
-
-const Resource* FindResource(std::string_view name) {
-    auto& r = Resources();
-    auto it = r.find(name);
-    if (it != r.end()) {
-        return &it->second;
-    }
-    const std::span<const std::uint8_t> native = backend::NativeResource(name);
-    if (native.empty()) {
-        return nullptr;
-    }
-    RegisterResource(name, native);
-    return &r.find(name)->second;
 }
 
 } // namespace forms

@@ -103,12 +103,4 @@ std::string ReportText(const std::string& message);
 // The desktop's default beep.
 void Beep();
 
-// Resources compiled into the program (see forms_add_resource in CMake).
-struct Resource {
-    std::string_view name;
-    std::span<const std::uint8_t> data;
-};
-void RegisterResource(std::string_view name, std::span<const std::uint8_t> data);
-const Resource* FindResource(std::string_view name);
-
 } // namespace forms

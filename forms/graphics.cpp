@@ -1,6 +1,7 @@
 #include "forms/graphics.h"
 
 #include "forms/backend.h"
+#include "forms/text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -201,15 +202,18 @@ void TCanvas::GradientFill(const TRect& r, TColor from, TColor to, bool vertical
 }
 
 TSize TCanvas::TextExtent(const std::string& text) {
-    return impl_->TextExtent(text, Font);
+    return impl_->TextExtent(text, Font, IsRightToLeft(text));
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     const TSize s = TextExtent(text);
-    impl_->Text(TRect::FromSize(x, y, s.cx, s.cy), text, Font, tfLeft | tfSingleLine, Brush);
+    TextRect(TRect::FromSize(x, y, s.cx, s.cy), text, tfLeft | tfSingleLine);
 }
 
 void TCanvas::TextRect(const TRect& r, const std::string& text, TTextFlags flags) {
+    if (IsRightToLeft(text)) {
+        flags |= tfRtlReading;
+    }
     impl_->Text(r, text, Font, flags, Brush);
 }
 

@@ -139,7 +139,8 @@ public:
     TSize TextExtent(const std::string& text);
     void TextOut(int x, int y, const std::string& text);
     // Text laid out (shaped, bidirectional) inside r, clipped to it, in Font and its colour; text
-    // never paints a background, whatever Brush is.
+    // never paints a background, whatever Brush is. The paragraph reads in the direction of its
+    // first character that has one (forms/text.h), right to left also where tfRtlReading says so.
     void TextRect(const TRect& r, const std::string& text, TTextFlags flags);
     void DrawFocusRect(const TRect& r);
     void Draw(int x, int y, const TPicture& picture);

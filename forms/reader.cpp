@@ -2,6 +2,7 @@
 // fields and events by name. Every failure names the description, the line and the name.
 #include "forms/application.h"
 #include "forms/form.h"
+#include "forms/resources.h"
 #include "forms/stdctrls.h"
 
 #include <algorithm>
@@ -270,7 +271,7 @@ void TForm::LoadFromResource(const ClassInfo& info) {
     std::string name(info.name);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    const Resource* resource = FindResource(name);
+    const resources::Resource* resource = resources::Find(name);
     if (resource == nullptr) {
         throw EFormsError("resource " + name + " not found");
     }

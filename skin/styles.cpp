@@ -190,22 +190,6 @@ void TitleBlock(TCanvas& canvas, const StyleData& s, const TRect& r, TColor tint
     Fill(canvas, {r.left, r.bottom - 1, r.right, r.bottom}, s.titleEdge);
 }
 
-std::uint32_t Utf8Next(std::string_view s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned b0 = byte(i);
-    int extra = b0 < 0x80 ? 0 : b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : 3;
-    std::uint32_t cp = extra == 0   ? b0
-                       : extra == 1 ? (b0 & 0x1F)
-                       : extra == 2 ? (b0 & 0x0F)
-                                    : (b0 & 0x07);
-    ++i;
-    while (extra-- > 0 && i < s.size() && (byte(i) & 0xC0) == 0x80) {
-        cp = (cp << 6) | (byte(i) & 0x3F);
-        ++i;
-    }
-    return cp;
-}
-
 } // namespace
 
 const StyleData& StyleOf(TsuiUIStyle style) {
@@ -329,27 +313,6 @@ void DrawButtonFace(TCanvas& canvas, TsuiUIStyle style, TsuiButtonState state, b
     Pixel(canvas, inner.right - 1, inner.top, Mix(border, s.button[k].top, 0.5));
     Pixel(canvas, inner.left, inner.bottom - 1, Mix(border, s.button[k].bottom, 0.5));
     Pixel(canvas, inner.right - 1, inner.bottom - 1, Mix(border, s.button[k].bottom, 0.5));
-}
-
-TextDirection DirectionOf(std::string_view utf8) {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const std::uint32_t cp = Utf8Next(utf8, i);
-        const bool digit = (cp >= 0x660 && cp <= 0x669) || (cp >= 0x6F0 && cp <= 0x6F9);
-        if (!digit && ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
-                       (cp >= 0xFE70 && cp <= 0xFEFF))) {
-            return TextDirection::RightToLeft;
-        }
-        if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F) ||
-            (cp >= 0x370 && cp <= 0x58F)) {
-            return TextDirection::LeftToRight;
-        }
-    }
-    return TextDirection::Neutral;
-}
-
-forms::TTextFlags TextFlagsFor(std::string_view text, forms::TTextFlags flags) {
-    return IsRightToLeft(text) ? flags | forms::tfRtlReading : flags;
 }
 
 } // namespace skin

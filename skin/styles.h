@@ -77,17 +77,6 @@ constexpr int kTitleSectionWidth = 97;
 void DrawButtonFace(forms::TCanvas& canvas, TsuiUIStyle style, TsuiButtonState state, bool enabled,
                     const forms::TRect& r, forms::TColor background, bool transparent);
 
-// The direction of the first character that has one: Arabic and Hebrew letters read right to
-// left, Latin, Greek and Cyrillic ones left to right; digits and punctuation have none.
-enum class TextDirection { Neutral, LeftToRight, RightToLeft };
-TextDirection DirectionOf(std::string_view utf8);
-inline bool IsRightToLeft(std::string_view utf8) {
-    return DirectionOf(utf8) == TextDirection::RightToLeft;
-}
-
-// The flags of TextRect for `text`: `flags`, with right-to-left reading where the text needs it.
-forms::TTextFlags TextFlagsFor(std::string_view text, forms::TTextFlags flags);
-
 // Mixes two colours: t = 0 gives `a`, t = 1 gives `b`.
 forms::TColor Mix(forms::TColor a, forms::TColor b, double t);
 

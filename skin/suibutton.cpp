@@ -110,7 +110,7 @@ void TsuiButton::Paint() {
     const int shift = state == TsuiButtonState::MouseDown ? 1 : 0;
     canvas.TextRect(
         {r.left + 2 + shift, r.top + 1 + shift, r.right - 2 + shift, r.bottom - 1 + shift}, text_,
-        TextFlagsFor(text_, forms::tfCenter | forms::tfVCenter | forms::tfSingleLine));
+        forms::tfCenter | forms::tfVCenter | forms::tfSingleLine);
 
     const int m = focused_rect_margin_;
     if (Focused() && m >= 0 && r.Width() > 2 * m && r.Height() > 2 * m) {

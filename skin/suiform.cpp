@@ -530,8 +530,7 @@ void TsuiForm::PaintTitleBar() {
     if (extent.cx + 2 < cr.Width()) {
         r.right = r.left + extent.cx + 2;
     }
-    const forms::TTextFlags flags =
-        TextFlagsFor(text_, forms::tfSingleLine | forms::tfVCenter | forms::tfEndEllipsis);
+    const forms::TTextFlags flags = forms::tfSingleLine | forms::tfVCenter | forms::tfEndEllipsis;
     canvas.Font.SetColor(StyleOf(style_).captionShadow);
     canvas.TextRect({r.left + 1, r.top + 1, r.right + 1, r.bottom + 1}, text_, flags);
     canvas.Font.SetColor(Font().Color());

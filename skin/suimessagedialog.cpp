@@ -1,5 +1,6 @@
 #include "skin/suimessagedialog.h"
 
+#include "forms/text.h"
 #include "skin/suibutton.h"
 #include "skin/suiform.h"
 
@@ -38,9 +39,8 @@ protected:
         canvas.FillRect(ClientRect());
         canvas.Font.Assign(Font());
         canvas.Brush.Style = forms::TBrushStyle::bsClear;
-        canvas.TextRect(
-            ClientRect(), text_,
-            TextFlagsFor(text_, forms::tfCenter | forms::tfVCenter | forms::tfWordBreak));
+        canvas.TextRect(ClientRect(), text_,
+                        forms::tfCenter | forms::tfVCenter | forms::tfWordBreak);
     }
     void TextChanged() override { Invalidate(); }
 };
@@ -236,10 +236,11 @@ forms::TModalResult TsuiMessageDialog::ShowModal() {
     const StyleData& style = StyleOf(style_);
     // The text decides which side the icon and the first button go; text without letters (a
     // number) follows the caption and the button.
-    const TextDirection direction = DirectionOf(text_);
-    const bool rtl = direction == TextDirection::RightToLeft ||
-                     (direction == TextDirection::Neutral &&
-                      (IsRightToLeft(caption_) || IsRightToLeft(button_captions_[0])));
+    const forms::TTextDirection direction = forms::DirectionOf(text_);
+    const bool rtl =
+        direction == forms::TTextDirection::tdRightToLeft ||
+        (direction == forms::TTextDirection::tdNeutral &&
+         (forms::IsRightToLeft(caption_) || forms::IsRightToLeft(button_captions_[0])));
 
     // Measure first: the window is as large as its text, caption and buttons need.
     forms::TBitmap probe(1, 1);

@@ -101,7 +101,7 @@ void QtCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) {
     }
 }
 
-TSize QtCanvas::TextExtent(const std::string& text, const TFont& font) {
+TSize QtCanvas::TextExtent(const std::string& text, const TFont& font, bool) {
     const QFontMetrics fm(ToQFont(font));
     return {fm.horizontalAdvance(ToQString(text)), fm.height()};
 }
@@ -110,7 +110,8 @@ void QtCanvas::Text(const TRect& r, const std::string& text, const TFont& font, 
                     const TBrush&) {
     const QFont qf = ToQFont(font);
     QString s = ToQString(text);
-    int align = Qt::AlignAbsolute;
+    const bool rtl = (flags & tfRtlReading) != 0;
+    int align = Qt::AlignAbsolute | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     align |= (flags & tfRight)    ? Qt::AlignRight
              : (flags & tfCenter) ? Qt::AlignHCenter
                                   : Qt::AlignLeft;
@@ -128,8 +129,7 @@ void QtCanvas::Text(const TRect& r, const std::string& text, const TFont& font, 
     painter_->save();
     painter_->setFont(qf);
     painter_->setPen(ToQColor(font.Color()));
-    painter_->setLayoutDirection((flags & tfRtlReading) || s.isRightToLeft() ? Qt::RightToLeft
-                                                                             : Qt::LeftToRight);
+    painter_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     painter_->setClipRect(ToQRect(r), Qt::IntersectClip);
     painter_->drawText(ToQRect(r), align, s);
     painter_->restore();

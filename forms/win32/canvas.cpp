@@ -189,14 +189,14 @@ int ShapedWidth(HDC dc, const std::wstring& w, bool rtl) {
 }
 } // namespace
 
-TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font) {
+TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font, bool rightToLeft) {
     const std::wstring w = Widen(text);
     HGDIOBJ old = SelectObject(dc_, FontFor(font));
     SIZE s{};
     GetTextExtentPoint32W(dc_, w.c_str(), int(w.size()), &s);
     // GDI's own measure adds up the letters' isolated forms; joined Persian is narrower.
     if (std::any_of(w.begin(), w.end(), [](wchar_t c) { return c >= 0x0590; })) {
-        if (const int shaped = ShapedWidth(dc_, w, StartsRightToLeft(w)); shaped >= 0) {
+        if (const int shaped = ShapedWidth(dc_, w, rightToLeft); shaped >= 0) {
             s.cx = shaped;
         }
     }
@@ -220,7 +220,7 @@ void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font,
     if (flags & tfEndEllipsis) {
         f |= DT_END_ELLIPSIS;
     }
-    if ((flags & tfRtlReading) || StartsRightToLeft(w)) {
+    if (flags & tfRtlReading) {
         f |= DT_RTLREADING;
     }
     const int saved = SaveDC(dc_);
@@ -329,19 +329,6 @@ HFONT FontFor(const TFont& font) {
     }
     fonts.emplace(key, f);
     return f;
-}
-
-bool StartsRightToLeft(std::wstring_view text) {
-    for (wchar_t c : text) {
-        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-            (c >= 0xFE70 && c <= 0xFEFC)) {
-            return true;
-        }
-        if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= 0x00C0 && c < 0x0590)) {
-            return false;
-        }
-    }
-    return false;
 }
 
 std::wstring Widen(std::string_view s) {

@@ -37,8 +37,6 @@ inline COLORREF ToColorRef(TColor c) {
 
 // A GDI font for a font description, kept for the life of the process.
 HFONT FontFor(const TFont& font);
-// Whether text starts, in its first strong character, right to left.
-bool StartsRightToLeft(std::wstring_view text);
 
 HINSTANCE Instance();
 // The hidden top-level window that parks controls without a parent yet.

@@ -1,4 +1,4 @@
-// The styles: text direction, and the pictures the style code draws.
+// The styles: the pictures the style code draws.
 #include "skin/styles.h"
 #include "skintestform.h"
 
@@ -11,21 +11,6 @@ using skintest::Rgb;
 using skintest::Split;
 
 namespace {
-
-TEST(TextDirection, FollowsTheFirstStrongCharacter) {
-    struct Case {
-        const char* text;
-        bool rtl;
-    };
-    for (const Case& c :
-         {Case{"رقم کنترلي", true}, Case{"تائيد", true}, Case{"01", false}, Case{"", false},
-          Case{"12 رقم", true}, Case{"OK رقم", false}, Case{"«رقم»", true}, Case{"۱۲۳", false},
-          Case{"۱۲ تائيد", true}, Case{"שלום", true}, Case{"Check number", false}}) {
-        EXPECT_EQ(IsRightToLeft(c.text), c.rtl) << c.text;
-        EXPECT_EQ((TextFlagsFor(c.text, tfCenter) & tfRtlReading) != 0, c.rtl) << c.text;
-        EXPECT_EQ(TextFlagsFor(c.text, tfCenter) & tfCenter, tfCenter) << c.text;
-    }
-}
 
 TEST(Styles, AliasesDrawAsTheStyleTheyStandFor) {
     EXPECT_EQ(&StyleOf(TsuiUIStyle::BlueGlass), &StyleOf(TsuiUIStyle::DeepBlue));

@@ -1,5 +1,6 @@
 // The skinned message dialog: the window its modal show builds, how that window ends and what
 // it returns, its size, and its settings.
+#include "forms/resources.h"
 #include "skintestform.h"
 
 #include <QCursor>
@@ -234,7 +235,7 @@ TEST(MessageDialogSettings, ButtonCountIsOneToThree) {
     EXPECT_THROW(dialog.ButtonModalResult(0), EFormsError);
 
     std::unique_ptr<TSkinTestForm> form(TComponent::Create<TSkinTestForm>(nullptr));
-    const Resource* text = FindResource("TSKINTESTFORM");
+    const resources::Resource* text = resources::Find("TSKINTESTFORM");
     ASSERT_NE(text, nullptr);
     std::string description(reinterpret_cast<const char*>(text->data.data()), text->data.size());
     const std::string from = "ButtonCount = 1";

@@ -140,8 +140,7 @@ void PushButtons(TsuiUIStyle style, const std::string& name) {
         c.Brush.Style = forms::TBrushStyle::bsClear;
         const int shift = i == 2 ? 1 : 0;
         c.TextRect({r.left + shift, r.top + shift, r.right + shift, r.bottom + shift}, captions[i],
-                   skin::TextFlagsFor(captions[i],
-                                      forms::tfCenter | forms::tfVCenter | forms::tfSingleLine));
+                   forms::tfCenter | forms::tfVCenter | forms::tfSingleLine);
         if (i == 3) {
             c.DrawFocusRect(r.Inflated(-2, -2));
         }
