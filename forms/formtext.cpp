@@ -1,5 +1,7 @@
 #include "forms/formtext.h"
 
+#include "forms/text.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -83,53 +85,6 @@ bool IsDottedName(std::string_view s) {
         }
         start = dot + 1;
     }
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 (overlong forms and surrogates are
-// malformed too).
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto c0 = static_cast<unsigned char>(s[i]);
-    if (c0 < 0x80) {
-        cp = c0;
-        return 1;
-    }
-    std::size_t n;
-    char32_t least;
-    if ((c0 & 0xE0) == 0xC0) {
-        n = 2, cp = c0 & 0x1F, least = 0x80;
-    } else if ((c0 & 0xF0) == 0xE0) {
-        n = 3, cp = c0 & 0x0F, least = 0x800;
-    } else if ((c0 & 0xF8) == 0xF0) {
-        n = 4, cp = c0 & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() - i < n) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return n;
-}
-
-bool IsUtf8(std::string_view s) {
-    char32_t cp;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = DecodeUtf8(s, i, cp);
-        if (n == 0) {
-            return false;
-        }
-        i += n;
-    }
-    return true;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
