@@ -2,6 +2,7 @@
 
 #include "forms/backend.h"
 #include "forms/resources.h"
+#include "forms/text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,7 @@ void TApplication::StartupFailed(const std::string& message) {
     std::fflush(stderr);
     if (impl_ && impl_->HasDisplay()) {
         try {
-            impl_->MessageBox(ReportText(message), title_, MB_OK | MB_ICONSTOP);
+            ShowReport(ReportText(message));
         } catch (...) {
             // Standard error already has the report.
         }
@@ -154,11 +155,18 @@ void TApplication::ShowException(const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
         return;
     }
-    impl_->MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+    ShowReport(text);
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    return Impl().MessageBox(text, caption, flags);
+// The report is an English sentence: it reads left to right whatever it quotes (a Persian letter
+// first would otherwise turn the whole line round).
+void TApplication::ShowReport(const std::string& text) {
+    impl_->ShowMessageBox(text, title_, mbOk | mbIconStop, false);
+}
+
+TModalResult TApplication::ShowMessageBox(const std::string& text, const std::string& caption,
+                                          TMsgBoxFlags flags) {
+    return Impl().ShowMessageBox(text, caption, flags, IsRightToLeft(text));
 }
 
 void TApplication::Finalize() {

@@ -17,17 +17,18 @@ namespace backend {
 class ApplicationImpl;
 }
 
-// Buttons and icons of a message box, and the button that closed it.
+// Buttons and icon of a message box (one of each); the button that closed it comes back as a
+// modal result (mrOk, mrCancel, mrYes, mrNo).
 enum TMsgBoxFlag : unsigned {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_YESNO = 0x4,
-    MB_ICONSTOP = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
+    mbOk = 0x0,
+    mbOkCancel = 0x1,
+    mbYesNo = 0x4,
+    mbIconStop = 0x10,
+    mbIconQuestion = 0x20,
+    mbIconWarning = 0x30,
+    mbIconInformation = 0x40,
 };
-constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+using TMsgBoxFlags = unsigned;
 
 class TApplication : public TComponent {
     FORMS_CLASS(TApplication)
@@ -70,10 +71,15 @@ public:
     // The default error report of an exception that escaped an event handler.
     void HandleException(std::exception_ptr e);
     void ShowException(const std::exception& e);
+    // The window menu's entries where a backend draws that menu itself.
+    TWindowMenuCaptions WindowMenuCaptions;
+
     // Called instead of the report, where set (tests, tools).
     std::function<void(const std::string& message)> OnException;
 
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+    // A modal message box; its text reads in the direction of its first letter (forms/text.h).
+    TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
+                                TMsgBoxFlags flags);
 
     backend::ApplicationImpl& Impl();
 
@@ -84,6 +90,7 @@ private:
     void CreateFormOf(const ClassInfo& info, const std::function<TForm*()>& make,
                       std::function<void()> clearReference);
     [[noreturn]] void StartupFailed(const std::string& message);
+    void ShowReport(const std::string& text);
 
     std::unique_ptr<backend::ApplicationImpl> impl_;
     TForm* main_form_ = nullptr;

@@ -5,12 +5,14 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <canberra.h>
 #include <csignal>
 #include <cstdlib>
@@ -85,6 +87,21 @@ private:
     bool decoded_ = false;
 };
 
+// A plain label lays its text out in the direction of the text's first letter and has no setting
+// for it; with a text document behind it (selectable text) the document's default direction holds.
+void SetTextDirection(QMessageBox& box, Qt::LayoutDirection direction) {
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    if (label == nullptr) {
+        return;
+    }
+    label->setTextInteractionFlags(label->textInteractionFlags() | Qt::TextSelectableByMouse);
+    if (auto* document = label->findChild<QTextDocument*>()) {
+        QTextOption option = document->defaultTextOption();
+        option.setTextDirection(direction);
+        document->setDefaultTextOption(option);
+    }
+}
+
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication&) {
@@ -126,21 +143,23 @@ public:
     }
     void ProcessMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+    TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
+                                TMsgBoxFlags flags, bool rightToLeft) override {
         QMessageBox box;
         box.setWindowTitle(ToQString(caption));
         box.setText(ToQString(text));
         box.setTextFormat(Qt::PlainText);
+        SetTextDirection(box, rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         const unsigned icon = flags & 0xF0;
-        box.setIcon(icon == MB_ICONSTOP          ? QMessageBox::Critical
-                    : icon == MB_ICONQUESTION    ? QMessageBox::Question
-                    : icon == MB_ICONWARNING     ? QMessageBox::Warning
-                    : icon == MB_ICONINFORMATION ? QMessageBox::Information
-                                                 : QMessageBox::NoIcon);
+        box.setIcon(icon == mbIconStop          ? QMessageBox::Critical
+                    : icon == mbIconQuestion    ? QMessageBox::Question
+                    : icon == mbIconWarning     ? QMessageBox::Warning
+                    : icon == mbIconInformation ? QMessageBox::Information
+                                                : QMessageBox::NoIcon);
         const unsigned buttons = flags & 0x0F;
-        if (buttons == MB_OKCANCEL) {
+        if (buttons == mbOkCancel) {
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        } else if (buttons == MB_YESNO) {
+        } else if (buttons == mbYesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         } else {
             box.setStandardButtons(QMessageBox::Ok);
@@ -152,13 +171,13 @@ public:
         const int r = box.exec();
         switch (r) {
         case QMessageBox::Cancel:
-            return IDCANCEL;
+            return mrCancel;
         case QMessageBox::Yes:
-            return IDYES;
+            return mrYes;
         case QMessageBox::No:
-            return IDNO;
+            return mrNo;
         default:
-            return IDOK;
+            return mrOk;
         }
     }
 
@@ -259,12 +278,10 @@ std::string DisplayProblem() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((display == nullptr || *display == '\0') &&
         (wayland == nullptr || *wayland == '\0' || !p.empty())) {
-        return "no display to show the window on (DISPLAY is not set); to run it without a screen, "
-               "use Xvfb: xvfb-run make run";
+        return "no display to show the window on (DISPLAY is not set)";
     }
     if (display != nullptr && *display != '\0' && !qt::LocalDisplayReachable(display)) {
-        return std::string("cannot reach the display ") + display +
-               "; to run it without a screen, use Xvfb: xvfb-run make run";
+        return std::string("cannot reach the display ") + display;
     }
     return {};
 }

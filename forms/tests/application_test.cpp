@@ -1,5 +1,6 @@
 #include "forms/application.h"
 #include "forms/qt/testing.h"
+#include "ink.h"
 #include "testform.h"
 
 #include <QApplication>
@@ -65,6 +66,29 @@ TEST(ErrorReport, ShowsTheMessageInAModalStopBox) {
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_TRUE(seen.appModal);
+}
+
+// The report is an English sentence: a Persian letter it quotes must not turn the line round into
+// ".is not a valid integer value 'ش'" (its first letter would make the paragraph right to left).
+TEST(ErrorReport, ReadsLeftToRightWhateverItQuotes) {
+    std::string text;
+    formstest::InkEnd leftEnd = formstest::InkEnd::None;
+    qt::WhenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        text = box->text().toStdString();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        const QImage image = box->grab(label->geometry()).toImage();
+        leftEnd = formstest::LeftmostInk(image.width(), image.height(), [&](int x, int y) {
+            return std::uint32_t(image.pixel(x, y)) & 0xFFFFFF;
+        });
+        box->button(QMessageBox::Ok)->click();
+    });
+    Application->HandleException(
+        std::make_exception_ptr(std::runtime_error("'ش' is not a valid integer value")));
+    EXPECT_EQ(text, "'ش' is not a valid integer value.");
+    EXPECT_EQ(leftEnd, formstest::InkEnd::High) << "the line starts with its full stop";
 }
 
 TEST(ErrorReport, AHandlersExceptionIsReportedAndTheLoopGoesOn) {

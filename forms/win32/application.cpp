@@ -89,10 +89,26 @@ public:
         }
     }
 
-    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+    TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
+                                TMsgBoxFlags flags, bool rightToLeft) override {
+        static_assert(mbOkCancel == MB_OKCANCEL && mbYesNo == MB_YESNO &&
+                      mbIconStop == MB_ICONSTOP && mbIconQuestion == MB_ICONQUESTION &&
+                      mbIconWarning == MB_ICONWARNING && mbIconInformation == MB_ICONINFORMATION);
         HWND owner = MessageOwner();
-        return MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(),
-                           flags | (owner == nullptr ? MB_TASKMODAL : 0u) | MB_SETFOREGROUND);
+        const int chosen =
+            MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(),
+                        flags | (rightToLeft ? MB_RTLREADING : 0u) |
+                            (owner == nullptr ? MB_TASKMODAL : 0u) | MB_SETFOREGROUND);
+        switch (chosen) {
+        case IDCANCEL:
+            return mrCancel;
+        case IDYES:
+            return mrYes;
+        case IDNO:
+            return mrNo;
+        default:
+            return mrOk;
+        }
     }
 
     void Beep() override {

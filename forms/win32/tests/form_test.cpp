@@ -1,6 +1,8 @@
 // Top-level windows on Win32: modal forms and what they disable, window states on a frameless
 // form, the window menu, the error report in the system's message box, and the beep.
 #include "forms/application.h"
+#include "forms/win32/canvas.h"
+#include "ink.h"
 #include "support.h"
 #include "testform.h"
 
@@ -186,6 +188,49 @@ TEST(ErrorReport, AHandlersExceptionIsShownInAStopBoxAndTheLoopGoesOn) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(form->Edit1->Text(), "");
     EXPECT_TRUE(IsWindowEnabled(Hwnd(*form)));
+}
+
+// The report is an English sentence: a Persian letter it quotes must not turn the line round into
+// ".is not a valid integer value 'ش'". Read from the message box's text as it paints itself.
+TEST(ErrorReport, ReadsLeftToRightWhateverItQuotes) {
+    const std::string shown = "'ش' is not a valid integer value.";
+    bool found = false;
+    formstest::InkEnd leftEnd = formstest::InkEnd::None;
+    WhenShown(VisibleWindows(), [&](HWND box) {
+        std::pair<const std::string*, HWND> look{&shown, nullptr};
+        EnumChildWindows(
+            box,
+            [](HWND h, LPARAM p) -> BOOL {
+                auto* l = reinterpret_cast<std::pair<const std::string*, HWND>*>(p);
+                if (ClassOf(h) == "Static" && TextOf(h) == *l->first) {
+                    l->second = h;
+                }
+                return TRUE;
+            },
+            LPARAM(&look));
+        if (look.second != nullptr) {
+            found = true;
+            RECT rc{};
+            GetClientRect(look.second, &rc);
+            win32::GdiImage image(int(rc.right), int(rc.bottom), false);
+            {
+                win32::GdiCanvas canvas(image);
+                SendMessageW(look.second, WM_PRINTCLIENT, WPARAM(canvas.Dc()),
+                             PRF_CLIENT | PRF_ERASEBKGND);
+                GdiFlush();
+            }
+            leftEnd = formstest::LeftmostInk(image.Width(), image.Height(), [&](int x, int y) {
+                return image.Bits()[std::size_t(y) * std::size_t(image.Width()) + std::size_t(x)] &
+                       0xFFFFFF;
+            });
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    Application->HandleException(
+        std::make_exception_ptr(std::runtime_error("'ش' is not a valid integer value")));
+    StopWatching();
+    ASSERT_TRUE(found) << "no text " << shown << " in the report";
+    EXPECT_EQ(leftEnd, formstest::InkEnd::High) << "the line starts with its full stop";
 }
 
 TEST(ErrorReport, WithoutAWindowTheReportStillShows) {
