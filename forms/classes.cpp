@@ -302,7 +302,7 @@ std::map<std::string, const ClassInfo*, std::less<>>& Registry() {
 }
 } // namespace
 
-void RegisterClass(const ClassInfo& info) {
+void RegisterComponentClass(const ClassInfo& info) {
     Registry()[std::string(info.name)] = &info;
 }
 

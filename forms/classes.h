@@ -402,7 +402,7 @@ private:
 };
 
 // Classes creatable by name from a stored description (besides those named by a form's fields).
-void RegisterClass(const ClassInfo& info);
+void RegisterComponentClass(const ClassInfo& info);
 const ClassInfo* FindClass(std::string_view name);
 
 } // namespace forms

@@ -10,9 +10,9 @@ namespace forms {
 
 namespace {
 constexpr std::pair<std::string_view, TFontCharset> kCharsets[] = {
-    {"ANSI_CHARSET", ANSI_CHARSET},     {"DEFAULT_CHARSET", DEFAULT_CHARSET},
-    {"SYMBOL_CHARSET", SYMBOL_CHARSET}, {"HEBREW_CHARSET", HEBREW_CHARSET},
-    {"ARABIC_CHARSET", ARABIC_CHARSET}, {"OEM_CHARSET", OEM_CHARSET},
+    {"ANSI_CHARSET", charset::Ansi},     {"DEFAULT_CHARSET", charset::Default},
+    {"SYMBOL_CHARSET", charset::Symbol}, {"HEBREW_CHARSET", charset::Hebrew},
+    {"ARABIC_CHARSET", charset::Arabic}, {"OEM_CHARSET", charset::Oem},
 };
 } // namespace
 
@@ -39,7 +39,7 @@ const ClassInfo& TFont::StaticClassInfo() {
                                                       f.SetCharset(convert::Integer(v, 0, 255));
                                                       return;
                                                   }
-                                                  TFontCharset c = DEFAULT_CHARSET;
+                                                  TFontCharset c = charset::Default;
                                                   if (!IdentToCharset(convert::Ident(v), c)) {
                                                       convert::BadIdent("charset", v.text);
                                                   }
@@ -203,11 +203,6 @@ void TCanvas::GradientFill(const TRect& r, TColor from, TColor to, bool vertical
 
 TSize TCanvas::TextExtent(const std::string& text) {
     return impl_->TextExtent(text, Font, IsRightToLeft(text));
-}
-
-void TCanvas::TextOut(int x, int y, const std::string& text) {
-    const TSize s = TextExtent(text);
-    TextRect(TRect::FromSize(x, y, s.cx, s.cy), text, tfLeft | tfSingleLine);
 }
 
 void TCanvas::TextRect(const TRect& r, const std::string& text, TTextFlags flags) {

@@ -22,12 +22,15 @@ FORMS_ENUM_NAMES(TFontStyle, {"fsBold", fsBold}, {"fsItalic", fsItalic},
                  {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut});
 
 using TFontCharset = int;
-constexpr TFontCharset ANSI_CHARSET = 0;
-constexpr TFontCharset DEFAULT_CHARSET = 1;
-constexpr TFontCharset SYMBOL_CHARSET = 2;
-constexpr TFontCharset HEBREW_CHARSET = 177;
-constexpr TFontCharset ARABIC_CHARSET = 178;
-constexpr TFontCharset OEM_CHARSET = 255;
+// The character sets a description names (charset::Arabic ...; IdentToCharset reads the names).
+namespace charset {
+constexpr TFontCharset Ansi = 0;
+constexpr TFontCharset Default = 1;
+constexpr TFontCharset Symbol = 2;
+constexpr TFontCharset Hebrew = 177;
+constexpr TFontCharset Arabic = 178;
+constexpr TFontCharset Oem = 255;
+} // namespace charset
 bool IdentToCharset(std::string_view name, TFontCharset& charset);
 
 // Pixels per inch of the layout: the descriptions are not scaled for the screen.
@@ -63,7 +66,7 @@ private:
     int height_ = -11;
     TColor color_ = clWindowText;
     TFontStyles style_ = 0;
-    TFontCharset charset_ = DEFAULT_CHARSET;
+    TFontCharset charset_ = charset::Default;
 };
 
 enum class TPenStyle { psSolid, psDash, psDot, psClear };
@@ -137,7 +140,6 @@ public:
     // A gradient from `from` to `to`, top to bottom when vertical, left to right otherwise.
     void GradientFill(const TRect& r, TColor from, TColor to, bool vertical);
     TSize TextExtent(const std::string& text);
-    void TextOut(int x, int y, const std::string& text);
     // Text laid out (shaped, bidirectional) inside r, clipped to it, in Font and its colour; text
     // never paints a background, whatever Brush is. The paragraph reads in the direction of its
     // first character that has one (forms/text.h), right to left also where tfRtlReading says so.

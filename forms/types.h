@@ -79,7 +79,7 @@ constexpr TColor clBtnHighlight = SystemColor(20);
 // Red, green and blue of a colour: 0x00RRGGBB, system colours resolved to the classic palette.
 std::uint32_t ColorToRGB(TColor color);
 // The colour with red, green and blue given.
-constexpr TColor RGB(int r, int g, int b) {
+constexpr TColor RGBToColor(int r, int g, int b) {
     return TColor(r | (g << 8) | (b << 16));
 }
 // `clBlack`, `clBtnFace` ... -> colour; false for an unknown name.
@@ -101,20 +101,20 @@ using TShiftState = unsigned;
 
 // Virtual key codes for KeyDown/KeyUp.
 enum : int {
-    VK_BACK = 8,
-    VK_TAB = 9,
-    VK_RETURN = 13,
-    VK_ESCAPE = 27,
-    VK_SPACE = 32,
-    VK_END = 35,
-    VK_HOME = 36,
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40,
-    VK_DELETE = 46,
-    VK_F1 = 112,
-    VK_F4 = 115
+    vkBack = 8,
+    vkTab = 9,
+    vkReturn = 13,
+    vkEscape = 27,
+    vkSpace = 32,
+    vkEnd = 35,
+    vkHome = 36,
+    vkLeft = 37,
+    vkUp = 38,
+    vkRight = 39,
+    vkDown = 40,
+    vkDelete = 46,
+    vkF1 = 112,
+    vkF4 = 115
 };
 
 enum class TCursor {

@@ -3,9 +3,9 @@
 namespace skin {
 
 void RegisterClasses() {
-    forms::RegisterClass(TsuiForm::StaticClassInfo());
-    forms::RegisterClass(TsuiButton::StaticClassInfo());
-    forms::RegisterClass(TsuiMessageDialog::StaticClassInfo());
+    forms::RegisterComponentClass(TsuiForm::StaticClassInfo());
+    forms::RegisterComponentClass(TsuiButton::StaticClassInfo());
+    forms::RegisterComponentClass(TsuiMessageDialog::StaticClassInfo());
 }
 
 } // namespace skin

@@ -178,18 +178,18 @@ void TsuiButton::KeyDown(int key, forms::TShiftState) {
     if (!Enabled()) {
         return;
     }
-    if (key == forms::VK_SPACE) {
+    if (key == forms::vkSpace) {
         if (!space_down_) {
             space_down_ = true;
             Invalidate();
         }
-    } else if (key == forms::VK_RETURN) {
+    } else if (key == forms::vkReturn) {
         Click();
     }
 }
 
 void TsuiButton::KeyUp(int key, forms::TShiftState) {
-    if (key == forms::VK_SPACE && space_down_) {
+    if (key == forms::vkSpace && space_down_) {
         space_down_ = false;
         Invalidate();
         if (Enabled()) {

@@ -583,11 +583,7 @@ void TsuiForm::ButtonAction(TsuiTitleBarButtonType type) {
         Invalidate();
         break;
     case TsuiTitleBarButtonType::suiMin:
-        if (forms::Application->MainForm() == form) {
-            forms::Application->Minimize();
-        } else {
-            form->SetWindowState(TWindowState::wsMinimized);
-        }
+        form->Minimize();
         break;
     }
 }

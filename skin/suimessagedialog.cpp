@@ -79,19 +79,19 @@ protected:
         case TsuiIconType::suiNone:
             return;
         case TsuiIconType::suiWarning:
-            canvas.Pen = {forms::RGB(160, 104, 0), 1, forms::TPenStyle::psSolid};
-            canvas.Brush.Color = forms::RGB(252, 200, 40);
+            canvas.Pen = {forms::RGBToColor(160, 104, 0), 1, forms::TPenStyle::psSolid};
+            canvas.Brush.Color = forms::RGBToColor(252, 200, 40);
             canvas.Polygon(
                 {{cx, r.top + 2}, {r.right - 2, r.bottom - 3}, {r.left + 1, r.bottom - 3}});
             canvas.SetAntialiasing(false);
-            fill({cx - 1, r.top + 11, cx + 2, r.top + 21}, forms::RGB(40, 30, 10));
-            fill({cx - 1, r.top + 23, cx + 2, r.top + 26}, forms::RGB(40, 30, 10));
+            fill({cx - 1, r.top + 11, cx + 2, r.top + 21}, forms::RGBToColor(40, 30, 10));
+            fill({cx - 1, r.top + 23, cx + 2, r.top + 26}, forms::RGBToColor(40, 30, 10));
             return;
         case TsuiIconType::suiStop:
-            canvas.Pen = {forms::RGB(130, 16, 10), 1, forms::TPenStyle::psSolid};
-            canvas.Brush.Color = forms::RGB(214, 44, 30);
+            canvas.Pen = {forms::RGBToColor(130, 16, 10), 1, forms::TPenStyle::psSolid};
+            canvas.Brush.Color = forms::RGBToColor(214, 44, 30);
             canvas.Ellipse(disc);
-            gloss(forms::RGB(230, 96, 80));
+            gloss(forms::RGBToColor(230, 96, 80));
             canvas.Pen = {forms::clWhite, 3, forms::TPenStyle::psSolid};
             canvas.MoveTo(r.left + 11, r.top + 11);
             canvas.LineTo(r.right - 12, r.bottom - 12);
@@ -100,10 +100,10 @@ protected:
             return;
         case TsuiIconType::suiInformation:
         case TsuiIconType::suiHelp:
-            canvas.Pen = {forms::RGB(16, 50, 130), 1, forms::TPenStyle::psSolid};
-            canvas.Brush.Color = forms::RGB(40, 100, 210);
+            canvas.Pen = {forms::RGBToColor(16, 50, 130), 1, forms::TPenStyle::psSolid};
+            canvas.Brush.Color = forms::RGBToColor(40, 100, 210);
             canvas.Ellipse(disc);
-            gloss(forms::RGB(92, 144, 232));
+            gloss(forms::RGBToColor(92, 144, 232));
             break;
         }
         if (kind_ == TsuiIconType::suiInformation) {
@@ -133,7 +133,7 @@ public:
 
 protected:
     void KeyDown(int key, forms::TShiftState s) override {
-        if (key == forms::VK_ESCAPE) {
+        if (key == forms::vkEscape) {
             if (forms::TForm* form = ParentForm()) {
                 form->Close();
             }

@@ -314,7 +314,7 @@ TEST(MainWindowDescription, HoldsTheStoredSettings) {
     EXPECT_EQ(form->Edit1->BoundsRect(), TRect::FromSize(64, 64, 121, 24));
     EXPECT_EQ(form->suiButton1->BoundsRect(), TRect::FromSize(120, 128, 80, 27));
     EXPECT_EQ(form->Label1->Caption(), "شناسه واريز کننده");
-    EXPECT_EQ(form->Label1->Font().Charset(), ARABIC_CHARSET);
+    EXPECT_EQ(form->Label1->Font().Charset(), charset::Arabic);
     EXPECT_EQ(form->suiButton1->Caption(), "رقم کنترلي");
     EXPECT_EQ(form->suiMessageDialog1->ButtonCaption(1), "تائيد");
     EXPECT_EQ(form->suiMessageDialog1->ButtonCount(), 1);

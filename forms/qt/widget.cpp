@@ -97,35 +97,35 @@ std::u32string ClassicChars(const QKeyEvent& e) {
 int VirtualKey(const QKeyEvent& e) {
     switch (e.key()) {
     case Qt::Key_Backspace:
-        return VK_BACK;
+        return vkBack;
     case Qt::Key_Tab:
-        return VK_TAB;
+        return vkTab;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return VK_RETURN;
+        return vkReturn;
     case Qt::Key_Escape:
-        return VK_ESCAPE;
+        return vkEscape;
     case Qt::Key_Space:
-        return VK_SPACE;
+        return vkSpace;
     case Qt::Key_End:
-        return VK_END;
+        return vkEnd;
     case Qt::Key_Home:
-        return VK_HOME;
+        return vkHome;
     case Qt::Key_Left:
-        return VK_LEFT;
+        return vkLeft;
     case Qt::Key_Up:
-        return VK_UP;
+        return vkUp;
     case Qt::Key_Right:
-        return VK_RIGHT;
+        return vkRight;
     case Qt::Key_Down:
-        return VK_DOWN;
+        return vkDown;
     case Qt::Key_Delete:
-        return VK_DELETE;
+        return vkDelete;
     default:
         break;
     }
     if (e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F24) {
-        return VK_F1 + (e.key() - Qt::Key_F1);
+        return vkF1 + (e.key() - Qt::Key_F1);
     }
     if (e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z) {
         return 'A' + (e.key() - Qt::Key_A);

@@ -32,7 +32,7 @@ TEST(Canvas, PersianTextIsShapedAndJoined) {
     TCanvas& c = bmp.Canvas();
     c.Font.SetName("Tahoma");
     c.Font.SetHeight(-13);
-    c.Font.SetCharset(ARABIC_CHARSET);
+    c.Font.SetCharset(charset::Arabic);
     // Joined letters are narrower than the same letters standing alone.
     const std::string word = "شناسه";
     int alone = 0;

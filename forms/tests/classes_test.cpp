@@ -80,7 +80,7 @@ TEST(Colors, NamedSystemAndPlain) {
     EXPECT_FALSE(forms::IdentToColor("clBlurple", color));
     // Stored integers are blue-green-red: 15263976 is grey 232.
     EXPECT_EQ(forms::ColorToRGB(15263976), 0xE8E8E8u);
-    EXPECT_EQ(forms::ColorToRGB(forms::RGB(1, 2, 3)), 0x010203u);
+    EXPECT_EQ(forms::ColorToRGB(forms::RGBToColor(1, 2, 3)), 0x010203u);
 }
 
 } // namespace

@@ -13,8 +13,12 @@ public:
     TSize TextSize() const override {
         const auto& label = static_cast<const TLabel&>(owner_);
         HDC dc = GetDC(nullptr);
-        GdiCanvas canvas(dc);
-        const TSize s = canvas.TextExtent(label.Caption(), label.Font());
+        TSize s;
+        {
+            TCanvas canvas(std::make_unique<GdiCanvas>(dc)); // the library decides the direction
+            canvas.Font.Assign(label.Font());
+            s = canvas.TextExtent(label.Caption());
+        }
         ReleaseDC(nullptr, dc);
         return s;
     }

@@ -1,10 +1,6 @@
-// What the Win32 backend shares inside itself. The library's headers come first: <windows.h>
-// defines macros (MB_OK, IDOK, VK_BACK, RGB, MessageBox, FindResource, TextOut ...) that would
-// rewrite the library's own names; after it they are undefined where they collide.
+// What the Win32 backend shares inside itself. The library's names are none of <windows.h>'s
+// macros, so the headers go in any order.
 #pragma once
-
-#include "forms/application.h"
-#include "forms/backend.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -12,18 +8,16 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
-#undef MessageBox
-#undef FindResource
-#undef TextOut
-#undef RGB
-#undef DrawText
-#undef GetClassInfo
+#include "forms/application.h"
+#include "forms/backend.h"
+#include "forms/form.h"
+#include "forms/graphics.h"
+#include "forms/stdctrls.h"
 
 #include <exception>
 #include <string>
 #include <string_view>
+#include <windows.h>
 
 namespace forms::win32 {
 

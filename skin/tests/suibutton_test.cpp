@@ -50,7 +50,7 @@ TEST_F(Button, TakesEverySettingOfTheDescription) {
     EXPECT_EQ(button->TabOrder(), 2);
     EXPECT_EQ(button->BoundsRect(), TRect::FromSize(120, 128, 80, 27));
     EXPECT_EQ(button->Font().Name(), "Tahoma");
-    EXPECT_EQ(button->Font().Charset(), ARABIC_CHARSET);
+    EXPECT_EQ(button->Font().Charset(), charset::Arabic);
 }
 
 TEST_F(Button, ClicksOnceForEachClickReleasedOverIt) {

@@ -59,7 +59,7 @@ TEST_F(ResultDialog, TakesEverySettingOfTheDescription) {
     EXPECT_EQ(dialog->Font().Color(), clRed);
     EXPECT_EQ(dialog->Font().Style(), fsBold);
     EXPECT_EQ(dialog->CaptionFont().Color(), clWhite);
-    EXPECT_EQ(dialog->CaptionFont().Charset(), DEFAULT_CHARSET);
+    EXPECT_EQ(dialog->CaptionFont().Charset(), charset::Default);
     EXPECT_EQ(dialog->ButtonCount(), 1);
     EXPECT_EQ(dialog->ButtonCaption(1), "تائيد");
     EXPECT_EQ(dialog->ButtonModalResult(1), mrOk);

@@ -64,17 +64,17 @@ void Window(TsuiUIStyle style, const std::string& name) {
 
     auto* label = TComponent::Create<forms::TLabel>(form.get());
     label->SetParent(panel);
-    SetFont(label->Font(), "Tahoma", -13, forms::clWindowText, 0, forms::ARABIC_CHARSET);
+    SetFont(label->Font(), "Tahoma", -13, forms::clWindowText, 0, forms::charset::Arabic);
     label->SetCaption("شناسه واريز کننده");
     label->SetBounds(201, 65, 101, 16);
     auto* edit = TComponent::Create<forms::TEdit>(form.get());
     edit->SetParent(panel);
-    SetFont(edit->Font(), "Tahoma", -13, forms::clWindowText, 0, forms::ARABIC_CHARSET);
+    SetFont(edit->Font(), "Tahoma", -13, forms::clWindowText, 0, forms::charset::Arabic);
     edit->SetBounds(64, 64, 121, 24);
     edit->SetText("12345");
     auto* button = TComponent::Create<skin::TsuiButton>(form.get());
     button->SetParent(panel);
-    SetFont(button->Font(), "Tahoma", -11, forms::clWindowText, 0, forms::ARABIC_CHARSET);
+    SetFont(button->Font(), "Tahoma", -11, forms::clWindowText, 0, forms::charset::Arabic);
     button->SetUIStyle(style);
     button->SetCaption("رقم کنترلي");
     button->SetBounds(120, 128, 80, 27);
@@ -136,7 +136,7 @@ void PushButtons(TsuiUIStyle style, const std::string& name) {
         skin::DrawButtonFace(c, style, state, i != 4, r, back, false);
         SetFont(c.Font, "Tahoma", -11,
                 i == 4 ? skin::StyleOf(style).buttonDisabledText : forms::clWindowText, 0,
-                forms::ARABIC_CHARSET);
+                forms::charset::Arabic);
         c.Brush.Style = forms::TBrushStyle::bsClear;
         const int shift = i == 2 ? 1 : 0;
         c.TextRect({r.left + shift, r.top + shift, r.right + shift, r.bottom + shift}, captions[i],
@@ -169,7 +169,7 @@ void Dialogs(TsuiUIStyle style, const std::string& name) {
     result.SetUIStyle(style);
     result.SetText("01");
     result.SetCaption("رقم کنترلي");
-    SetFont(result.Font(), "Tahoma", -16, forms::clRed, forms::fsBold, forms::ARABIC_CHARSET);
+    SetFont(result.Font(), "Tahoma", -16, forms::clRed, forms::fsBold, forms::charset::Arabic);
     result.SetButtonCaption(1, "تائيد");
     Dialog(result, name);
 

@@ -1,7 +1,7 @@
 // The skin's frame on Win32: what its points are to the system's hit test, and real mouse drags
 // through the input queue that the system turns into moving and resizing the window.
 #include "app/Unit1.h"
-#include "app/win32/tests/windows.h"
+#include "app/win32/tests/programs.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
 // The main window in this process on Win32: the key filter through WM_CHAR and through real
 // input, the 15-character limit, and what a click shows (result window or error report).
 #include "app/Unit1.h"
-#include "app/win32/tests/windows.h"
+#include "app/win32/tests/programs.h"
 
 #include <gtest/gtest.h>
 #include <memory>

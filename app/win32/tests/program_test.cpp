@@ -1,6 +1,6 @@
 // The real depositor-check.exe, started as a user starts it: its window found and read, its end by
 // closing, by the session ending, and a damaged description's report and exit code 1.
-#include "app/win32/tests/windows.h"
+#include "app/win32/tests/programs.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@ TEST(Canvas, FillsFramesAndGradients) {
 TEST(Canvas, ColoursKeepTheirChannels) {
     TBitmap bmp(4, 1);
     TCanvas& c = bmp.Canvas();
-    const TColor colours[] = {RGB(0x12, 0x34, 0x56), clBlue, clLime, clBtnFace};
+    const TColor colours[] = {RGBToColor(0x12, 0x34, 0x56), clBlue, clLime, clBtnFace};
     for (int i = 0; i < 4; ++i) {
         c.Brush.Color = colours[i];
         c.FillRect({i, 0, i + 1, 1});
@@ -44,7 +44,7 @@ TEST(Canvas, PersianTextIsShapedAndJoined) {
     TCanvas& c = bmp.Canvas();
     c.Font.SetName("Tahoma");
     c.Font.SetHeight(-13);
-    c.Font.SetCharset(ARABIC_CHARSET);
+    c.Font.SetCharset(charset::Arabic);
     // Joined letters are narrower than the same letters standing alone.
     const std::string word = "شناسه";
     int alone = 0;
@@ -134,7 +134,7 @@ TEST(Bitmap, PngRoundTripKeepsThePixels) {
     TBitmap bmp(6, 4);
     bmp.Canvas().Brush.Color = clBlue;
     bmp.Canvas().FillRect({0, 0, 6, 4});
-    bmp.Canvas().Brush.Color = RGB(0x20, 0xC0, 0x40);
+    bmp.Canvas().Brush.Color = RGBToColor(0x20, 0xC0, 0x40);
     bmp.Canvas().FillRect({3, 2, 6, 4});
     const auto png = bmp.SavePng();
     ASSERT_GT(png.size(), 8U);
