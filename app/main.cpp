@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         std::fputs("depositor-check " DEPOSITOR_CHECK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    forms::Application->WindowMenuCaptions = {"بازگرداني", "کوچک کردن", "بزرگ کردن", "بستن"};
     forms::Application->Initialize();
     forms::Application->CreateForm(Form1);
     forms::Application->Run();

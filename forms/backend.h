@@ -1,18 +1,41 @@
-// The seam between the component library and a window system. Components call these interfaces;
-// a backend (forms/qt, later forms/win32) implements them and calls back through Dispatch.
-// No window-system type appears here.
+// The seam between the component library and a window system: the one page a new backend's
+// author reads. A backend is a folder forms/<name>/ with its own CMakeLists.txt (chosen by
+// FORMS_BACKEND in the top CMakeLists.txt); it implements the interfaces below, supplies the
+// factories at the end, and calls back into components only through Dispatch. No window-system
+// type appears here.
+//
+// What the library decides, a backend does not decide again: a paragraph's direction comes with
+// every text to draw (forms/text.h), the window menu's entries and the report's text come made.
+// A backend keeps the contracts of a platform's own windows (ownership, focus, start-up failure;
+// see its tests). Operations marked "may be left undone" have a documented do-nothing answer.
 #pragma once
 
-#include "forms/application.h"
-#include "forms/form.h"
-#include "forms/graphics.h"
-#include "forms/stdctrls.h"
+#include "forms/types.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace forms {
+class TApplication;
+class TCanvas;
+class TControl;
+class TWinControl;
+class TCustomControl;
+class TLabel;
+class TEdit;
+class TForm;
+class TFont;
+struct TPen;
+struct TBrush;
+enum class TAccessibleRole;
+using TTextFlags = unsigned;   // graphics.h
+using TMsgBoxFlags = unsigned; // application.h
+} // namespace forms
 
 namespace forms::backend {
 
@@ -43,8 +66,8 @@ public:
     virtual void FocusRect(const TRect& r) = 0;
     virtual void Image(const TRect& target, const ImageImpl& image) = 0;
     virtual void Clip(const TRect& r) = 0;
-    virtual void Antialias(bool on) = 0;
-    virtual std::uint32_t Pixel(int x, int y) const = 0;
+    virtual void Antialias(bool on) = 0; // may be left undone: shapes then stay aliased
+    virtual std::uint32_t Pixel(int x, int y) const = 0; // only on an image's canvas; 0 elsewhere
 };
 
 // The native counterpart of a control.
@@ -61,7 +84,8 @@ public:
     virtual void SetText(const std::string& text) = 0;
     virtual std::string Text() const = 0;
     virtual void SetHint(const std::string& hint) = 0;
-    virtual void SetAccessibleName(const std::string& name) = 0; // empty: the system's own
+    // Empty: the system's own. May be left undone where the platform reads the control's text.
+    virtual void SetAccessibleName(const std::string& name) = 0;
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
     virtual void SetTabStop(bool v) = 0;
@@ -113,9 +137,14 @@ public:
     virtual void EndModal() = 0;
     virtual TWindowState WindowState() const = 0;
     virtual void SetWindowState(TWindowState s) = 0;
+    // The window system moves or resizes the window with the pointer. May be left undone:
+    // false, and the skin moves and resizes the window itself.
     virtual bool StartSystemMove() = 0;
-    virtual bool StartSystemResize(unsigned edges) = 0;
-    virtual void ShowMenu(TPoint screenPos, const std::vector<WindowMenuItem>& items) = 0;
+    virtual bool StartSystemResize(unsigned edges) = 0; // TWindowEdge flags
+    // The window menu, owned by the form. A platform that has a window menu of its own shows that
+    // one instead of the items (which then only say what the menu holds).
+    virtual void ShowMenu(TPoint screenPos, const std::vector<WindowMenuItem>& items,
+                          bool rightToLeft) = 0;
     virtual bool Active() const = 0;
     virtual void Raise() = 0;
     virtual TRect FrameBounds() const = 0;
@@ -124,14 +153,17 @@ public:
 class ApplicationImpl {
 public:
     virtual ~ApplicationImpl() = default;
-    // Runs until Quit; returns false when the session ended the loop.
+    // Runs the loop until Quit, or until the session ends.
     virtual void Run() = 0;
     virtual void Quit() = 0;
     virtual void ProcessMessages() = 0;
-    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // Modal for the application; the text reads right to left or left to right as told.
+    virtual TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
+                                        TMsgBoxFlags flags, bool rightToLeft) = 0;
     virtual void Beep() = 0;
+    // May be left undone where the platform takes them from the executable (Windows' resources).
     virtual void SetTitle(const std::string& title) = 0;
-    virtual void SetIcon(std::span<const std::uint8_t> image) = 0;
+    virtual void SetIcon(std::span<const std::uint8_t> image) = 0; // PNG
     virtual TRect ScreenBounds() const = 0;
     virtual TRect WorkArea() const = 0;
     virtual bool HasDisplay() const = 0;
@@ -147,12 +179,15 @@ std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes); // 
 std::unique_ptr<ImageImpl> CreateImage(int width, int height);
 std::unique_ptr<CanvasImpl> CreateImageCanvas(ImageImpl& image);
 bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out);
-// Where a backend is missing the window system (no display), a one-line reason; empty otherwise.
+// Where a backend is missing the window system (no display), a one-line reason, which the
+// application reports as its start-up failure; empty otherwise (always, where there is no such
+// case).
 std::string DisplayProblem();
 // The executable's file name without its extension, or "application" when it cannot be told.
 std::string ExecutableTitle();
 // A resource the platform keeps in the executable itself (Windows' RCDATA), looked up when none
-// was registered under that name; empty when there is none.
+// was registered under that name; empty when there is none (always, where resources are only
+// registered: forms_backend_add_resource in CMake says how they get into the executable).
 std::span<const std::uint8_t> NativeResource(std::string_view name);
 
 // How a backend reaches into components. Every call from the window system into handlers goes

@@ -1,6 +1,8 @@
 // Calls from the window system into components. Nothing thrown by a handler crosses back into
 // the window system: it goes to the application's error report, and the loop goes on.
+#include "forms/application.h"
 #include "forms/backend.h"
+#include "forms/form.h"
 
 namespace forms::backend {
 

@@ -2,6 +2,7 @@
 
 #include "forms/application.h"
 #include "forms/backend.h"
+#include "forms/text.h"
 
 #include <algorithm>
 #include <functional>
@@ -268,22 +269,27 @@ bool TForm::StartSystemResize(unsigned edges) {
     return FormImpl().StartSystemResize(edges);
 }
 
+void TForm::Minimize() {
+    if (Application->MainForm() == this) {
+        Application->Minimize();
+    } else {
+        SetWindowState(TWindowState::wsMinimized);
+    }
+}
+
 void TForm::ShowWindowMenu(TPoint screenPos) {
     const TWindowState state = WindowState();
+    const TWindowMenuCaptions& captions = Application->WindowMenuCaptions;
     std::vector<backend::WindowMenuItem> items;
-    items.push_back({"بازگرداني", state != TWindowState::wsNormal,
+    items.push_back({captions.Restore, state != TWindowState::wsNormal,
                      [this] { SetWindowState(TWindowState::wsNormal); }});
-    items.push_back({"کوچک کردن", state != TWindowState::wsMinimized, [this] {
-                         if (Application->MainForm() == this) {
-                             Application->Minimize();
-                         } else {
-                             SetWindowState(TWindowState::wsMinimized);
-                         }
-                     }});
-    items.push_back({"بزرگ کردن", state != TWindowState::wsMaximized,
+    items.push_back(
+        {captions.Minimize, state != TWindowState::wsMinimized, [this] { Minimize(); }});
+    items.push_back({captions.Maximize, state != TWindowState::wsMaximized,
                      [this] { SetWindowState(TWindowState::wsMaximized); }});
-    items.push_back({"بستن", true, [this] { Close(); }});
-    FormImpl().ShowMenu(screenPos, items);
+    items.push_back({captions.Close, true, [this] { Close(); }});
+    // The menu reads in the direction of its entries.
+    FormImpl().ShowMenu(screenPos, items, IsRightToLeft(captions.Restore));
 }
 
 bool TForm::Active() const {

@@ -28,6 +28,15 @@ FORMS_ENUM_NAMES(TFormBorderStyle, {"bsNone", TFormBorderStyle::bsNone},
 
 class TForm;
 
+// The entries of the window menu where a backend draws that menu itself, in the program's
+// language (TApplication::WindowMenuCaptions); a platform's own menu has its own.
+struct TWindowMenuCaptions {
+    std::string Restore = "Restore";
+    std::string Minimize = "Minimize";
+    std::string Maximize = "Maximize";
+    std::string Close = "Close";
+};
+
 namespace backend {
 class FormImpl;
 }
@@ -86,6 +95,8 @@ public:
 
     TWindowState WindowState() const;
     void SetWindowState(TWindowState s);
+    // Minimises the form; the main form takes the application's other forms with it.
+    void Minimize();
     // The normal bounds, also while maximised or minimised.
     TRect RestoredBounds() const { return restored_; }
 

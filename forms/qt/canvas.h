@@ -2,6 +2,7 @@
 #pragma once
 
 #include "forms/backend.h"
+#include "forms/graphics.h"
 
 #include <QImage>
 #include <QPainter>

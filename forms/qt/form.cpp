@@ -168,9 +168,10 @@ public:
         }
         return w != nullptr && e != Qt::Edges() && w->startSystemResize(e);
     }
-    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>& items) override {
+    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>& items,
+                  bool rightToLeft) override {
         QMenu menu(widget_.data());
-        menu.setLayoutDirection(Qt::RightToLeft);
+        menu.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         std::map<QAction*, std::size_t> index;
         for (std::size_t i = 0; i < items.size(); ++i) {
             QAction* a = menu.addAction(ToQString(items[i].caption));

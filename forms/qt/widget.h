@@ -3,9 +3,12 @@
 // widgets through testing.h.
 #pragma once
 
+#include "forms/application.h"
 #include "forms/backend.h"
+#include "forms/form.h"
 #include "forms/qt/canvas.h"
 #include "forms/qt/convert.h"
+#include "forms/stdctrls.h"
 
 #include <QMouseEvent>
 #include <QPointer>

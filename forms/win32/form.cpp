@@ -258,7 +258,7 @@ public:
     // The system's own window menu, in the user's language: restore, minimise, maximise, close.
     // The library's captions are for backends that have no such menu. The skin moves and sizes
     // the window, so the menu has no Move and Size.
-    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>&) override {
+    void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>&, bool) override {
         GetSystemMenu(hwnd_, TRUE); // a fresh copy of the standard menu
         HMENU menu = GetSystemMenu(hwnd_, FALSE);
         if (menu == nullptr) {
