@@ -2,7 +2,7 @@
 // version, the company and the copyright, found through the translation entry, which names the
 // language that every resource of the executable is in.
 #include "app/version.h"
-#include "app/win32/tests/windows.h"
+#include "app/win32/tests/programs.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
