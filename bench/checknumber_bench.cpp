@@ -1,12 +1,22 @@
-// ComputeCheckNumber beside a literal reading of the rule that converts each character as a
-// one-character string with the standard integer conversion; prints both and their ratio.
+// ComputeCheckNumber (eight bytes at a time) against a plain scalar loop and against a literal
+// reading of the rule that converts each character with the standard integer conversion, on
+// 15- and 5-digit identifiers, latency-bound (each call waits for the one before) and
+// throughput-bound (independent calls). Each comparison alternates the two sides pair by pair and
+// prints the median of the pairs' ratios.
+// usage: checknumber_bench [pairs]
+#include "bench/pair_ratios.h"
+#include "bench/plain_checknumber.h"
 #include "checknumber/checknumber.h"
 
-#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -34,79 +44,116 @@ std::int32_t LiteralBaseline(const std::string& identifier) {
     return sum % 99;
 }
 
-const std::string kLong = "123456789012345";
-const std::string kShort = "12345";
+struct Library {
+    static std::int32_t Check(const std::string& id) { return checknumber::ComputeCheckNumber(id); }
+};
+struct Plain {
+    static std::int32_t Check(const std::string& id) { return bench::PlainCheckNumber(id); }
+};
+struct Literal {
+    static std::int32_t Check(const std::string& id) { return LiteralBaseline(id); }
+};
 
-void BM_Compute_15(benchmark::State& state) {
-    std::string id = kLong;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(id);
-        benchmark::DoNotOptimize(checknumber::ComputeCheckNumber(id));
-    }
-}
-void BM_Compute_5(benchmark::State& state) {
-    std::string id = kShort;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(id);
-        benchmark::DoNotOptimize(checknumber::ComputeCheckNumber(id));
-    }
-}
-void BM_Baseline_15(benchmark::State& state) {
-    std::string id = kLong;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(id);
-        benchmark::DoNotOptimize(LiteralBaseline(id));
-    }
-}
-void BM_Baseline_5(benchmark::State& state) {
-    std::string id = kShort;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(id);
-        benchmark::DoNotOptimize(LiteralBaseline(id));
-    }
-}
-BENCHMARK(BM_Compute_15);
-BENCHMARK(BM_Baseline_15);
-BENCHMARK(BM_Compute_5);
-BENCHMARK(BM_Baseline_5);
+volatile std::int64_t gSink;
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+double NsSince(std::chrono::steady_clock::time_point start, long calls) {
+    const auto d = std::chrono::steady_clock::now() - start;
+    return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(calls);
+}
+
+// Each call's identifier depends on the previous result: the time of one call from end to end.
+template <class F> double Latency(std::string id, long calls) {
+    const auto start = std::chrono::steady_clock::now();
+    std::int32_t r = 0;
+    const std::size_t last = id.size() - 1;
+    for (long k = 0; k < calls; ++k) {
+        id[last] = static_cast<char>('0' + (r & 7));
+        r = F::Check(id);
+    }
+    gSink = r;
+    return NsSince(start, calls);
+}
+
+// Independent identifiers: as many calls in flight as the processor can keep.
+template <class F> double Throughput(const std::vector<std::string>& ids, long calls) {
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t sum = 0;
+    const std::size_t n = ids.size();
+    for (long k = 0; k < calls; ++k) {
+        sum += F::Check(ids[static_cast<std::size_t>(k) % n]);
+    }
+    gSink = sum;
+    return NsSince(start, calls);
+}
+
+std::vector<std::string> RandomIdentifiers(std::size_t length, std::size_t count) {
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::vector<std::string> ids(count);
+    for (std::string& id : ids) {
+        for (std::size_t i = 0; i < length; ++i) {
+            id += static_cast<char>('0' + digit(rng));
         }
     }
-};
+    return ids;
+}
+
+// Runs `a` and `b` alternately (ABBA), `pairs` pairs, and prints both and the pair ratio.
+template <class A, class B>
+void Compare(const char* what, const char* aName, const char* bName, int pairs, double target, A a,
+             B b) {
+    a();
+    b(); // warm caches and branch predictors for both before anything counts
+    std::vector<double> as, bs;
+    for (int i = 0; i < pairs; ++i) {
+        if (i % 2 == 0) {
+            as.push_back(a());
+            bs.push_back(b());
+        } else {
+            bs.push_back(b());
+            as.push_back(a());
+        }
+    }
+    std::printf("%s\n    %-12s %7.2f ns per call   %-12s %7.2f ns per call\n", what, aName,
+                bench::Median(as), bName, bench::Median(bs));
+    bench::PrintRatio((std::string(aName) + " / " + bName).c_str(), bench::RatiosOfPairs(as, bs),
+                      target);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (LiteralBaseline(kLong) != checknumber::ComputeCheckNumber(kLong)) {
-        std::fprintf(stderr, "baseline and library disagree\n");
-        return 1;
+    const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 31;
+    for (const std::string id : {"123456789012345", "12345", "1234567890123456", ""}) {
+        const std::int32_t expected = LiteralBaseline(id);
+        if (checknumber::ComputeCheckNumber(id) != expected ||
+            bench::PlainCheckNumber(id) != expected) {
+            std::fprintf(stderr, "the implementations disagree on '%s'\n", id.c_str());
+            return 1;
+        }
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto print = [&](const char* what, const std::string& fast, const std::string& slow,
-                           bool checkTarget) {
-        if (!reporter.ns.count(fast) || !reporter.ns.count(slow)) {
-            return;
-        }
-        const double f = reporter.ns[fast], s = reporter.ns[slow];
-        std::printf("%-22s %7.2f ns per call, baseline %7.2f ns: %5.1fx faster", what, f, s, s / f);
-        if (checkTarget) {
-            std::printf("  (target <= 5 ns and >= 10x: %s)",
-                        f <= 5.0 && s / f >= 10.0 ? "met" : "MISSED");
-        }
-        std::printf("\n");
-    };
-    print("15-digit identifier", "BM_Compute_15", "BM_Baseline_15", true);
-    print("5-digit identifier", "BM_Compute_5", "BM_Baseline_5", false);
-    benchmark::Shutdown();
+    constexpr long kFast = 2'000'000, kSlow = 200'000;
+    const auto long_ids = RandomIdentifiers(15, 4096), short_ids = RandomIdentifiers(5, 4096);
+    std::printf("check number, median of %d alternated pairs per comparison:\n", pairs);
+    for (const auto& [digits, ids, target] :
+         {std::tuple{15, &long_ids, 0.6}, std::tuple{5, &short_ids, 1.0}}) {
+        const std::string one = (*ids)[0];
+        char title[96];
+        std::snprintf(title, sizeof title, "%d digits, latency-bound", digits);
+        Compare(
+            title, "library", "plain loop", pairs, target,
+            [&] { return Latency<Library>(one, kFast); },
+            [&] { return Latency<Plain>(one, kFast); });
+        std::snprintf(title, sizeof title, "%d digits, throughput-bound", digits);
+        Compare(
+            title, "library", "plain loop", pairs, target,
+            [&] { return Throughput<Library>(*ids, kFast); },
+            [&] { return Throughput<Plain>(*ids, kFast); });
+        std::snprintf(title, sizeof title, "%d digits, latency-bound, per-character conversion",
+                      digits);
+        Compare(
+            title, "library", "literal", pairs, 0, [&] { return Latency<Library>(one, kSlow); },
+            [&] { return Latency<Literal>(one, kSlow); });
+    }
     return 0;
 }

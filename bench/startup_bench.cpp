@@ -1,7 +1,9 @@
 // Start-up of the program against a bare Qt window with one line edit: time from before the
 // process is started to its first painted window, and its peak RSS. The two are run alternately,
-// so that a drift of the machine falls on both; medians of each.
+// pair by pair, and the ratios printed are medians of the pairs' ratios.
 // usage: startup_bench offscreen|xcb [runs]   (xcb needs DISPLAY, e.g. under xvfb-run)
+#include "bench/pair_ratios.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -86,17 +88,11 @@ Run Measure(const char* program, const std::string& platform) {
             static_cast<double>(usage.ru_maxrss) / 1024};
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string platform = argc > 1 ? argv[1] : "offscreen";
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     if (platform == "xcb" && std::getenv("DISPLAY") == nullptr) {
         std::fprintf(stderr, "startup_bench xcb: no DISPLAY; run it under xvfb-run\n");
         return 2;
@@ -116,20 +112,17 @@ int main(int argc, char** argv) {
             rss[which].push_back(r.rssMb);
         }
     }
-    const double appMs = Median(ms[0]), baseMs = Median(ms[1]);
-    const double appRss = Median(rss[0]), baseRss = Median(rss[1]);
-    std::printf("start-up to first paint, %s, median of %d alternated runs each:\n",
-                platform.c_str(), runs);
-    std::printf("  %-22s %8.1f ms  %7.1f MB peak RSS  (time min %.1f, max %.1f)\n",
-                "depositor-check", appMs, appRss, *std::min_element(ms[0].begin(), ms[0].end()),
-                *std::max_element(ms[0].begin(), ms[0].end()));
-    std::printf("  %-22s %8.1f ms  %7.1f MB peak RSS  (time min %.1f, max %.1f)\n",
-                "bare Qt window + edit", baseMs, baseRss,
-                *std::min_element(ms[1].begin(), ms[1].end()),
-                *std::max_element(ms[1].begin(), ms[1].end()));
-    const double timeRatio = appMs / baseMs, rssRatio = appRss / baseRss;
-    std::printf("  ratio: time %.2fx (target <= 1.25x: %s), peak RSS %.2fx (target <= 1.15x: %s)\n",
-                timeRatio, timeRatio <= 1.25 ? "met" : "MISSED", rssRatio,
-                rssRatio <= 1.15 ? "met" : "MISSED");
+    using bench::Median;
+    std::printf("start-up to first paint, %s, %d alternated pairs:\n", platform.c_str(), runs);
+    const char* const names[2] = {"depositor-check", "bare Qt window + edit"};
+    for (int k = 0; k < 2; ++k) {
+        std::printf("  %-22s %8.1f ms  %7.1f MB peak RSS  (time min %.1f, max %.1f)\n", names[k],
+                    Median(ms[k]), Median(rss[k]), *std::min_element(ms[k].begin(), ms[k].end()),
+                    *std::max_element(ms[k].begin(), ms[k].end()));
+    }
+    bench::PrintRatio("time, depositor-check / bare window", bench::RatiosOfPairs(ms[0], ms[1]),
+                      1.15);
+    bench::PrintRatio("peak RSS, depositor-check / bare window",
+                      bench::RatiosOfPairs(rss[0], rss[1]), 1.10);
     return 0;
 }
