@@ -205,7 +205,11 @@ void TControl::AdoptFont(const TFont& font) {
 
 void TControl::FontChanged() {
     if (impl_) {
-        impl_->SetFont(font_);
+        if (Loading()) {
+            font_pending_ = true;
+        } else {
+            impl_->SetFont(font_);
+        }
     }
     if (auto* w = dynamic_cast<TWinControl*>(this)) {
         for (TControl* c : w->controls_) {
@@ -214,6 +218,14 @@ void TControl::FontChanged() {
             }
         }
     }
+}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    if (font_pending_ && impl_) {
+        impl_->SetFont(font_);
+    }
+    font_pending_ = false;
 }
 
 void TControl::SetCursor(TCursor cursor) {

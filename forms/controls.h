@@ -112,6 +112,8 @@ public:
 
     backend::WidgetImpl* Impl() const { return impl_.get(); }
 
+    void Loaded() override;
+
 protected:
     friend struct backend::Dispatch;
     friend class TWinControl;
@@ -138,6 +140,9 @@ protected:
 private:
     void AdoptFont(const TFont& font);
     bool adopting_font_ = false;
+    // A description sets a font property by property: the native font is set once, when it has
+    // been read, not for each property (each is a font lookup in the window system).
+    bool font_pending_ = false;
     TWinControl* parent_ = nullptr;
     TRect bounds_;
     TAnchors anchors_ = akLeft | akTop;

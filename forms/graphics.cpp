@@ -3,6 +3,8 @@
 #include "forms/backend.h"
 #include "forms/text.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -129,28 +131,119 @@ const ClassInfo& TPicture::StaticClassInfo() {
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
+namespace {
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+std::uint32_t LittleEndian32(const std::uint8_t* p) {
+    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The size a PNG declares, once its chunk structure and checksums hold; {0, 0} otherwise.
+TSize PngSize(std::span<const std::uint8_t> b) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 8 || !std::equal(kSignature, kSignature + 8, b.begin())) {
+        return {};
+    }
+    TSize size;
+    bool first = true;
+    for (std::size_t at = 8; b.size() - at >= 12;) {
+        const std::uint32_t length = BigEndian32(&b[at]);
+        if (length > b.size() - at - 12) {
+            return {};
+        }
+        const std::uint8_t* type = &b[at + 4];
+        if (Crc32(type, length + 4) != BigEndian32(type + 4 + length)) {
+            return {};
+        }
+        const bool ihdr = std::equal(type, type + 4, "IHDR");
+        if (first != ihdr || (ihdr && length != 13)) {
+            return {};
+        }
+        if (ihdr) {
+            size = {static_cast<int>(BigEndian32(type + 4)),
+                    static_cast<int>(BigEndian32(type + 8))};
+        }
+        first = false;
+        if (std::equal(type, type + 4, "IEND")) {
+            return size.cx > 0 && size.cy > 0 ? size : TSize{};
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
+// The size a Windows bitmap declares, once its headers fit the data; {0, 0} otherwise.
+TSize BmpSize(std::span<const std::uint8_t> b) {
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') {
+        return {};
+    }
+    const std::uint32_t pixels = LittleEndian32(&b[10]), header = LittleEndian32(&b[14]);
+    if (header < 12 || header > b.size() - 14 || pixels >= b.size()) {
+        return {};
+    }
+    int w = 0, h = 0;
+    if (header == 12) {
+        w = b[18] | b[19] << 8;
+        h = b[20] | b[21] << 8;
+    } else {
+        w = static_cast<std::int32_t>(LittleEndian32(&b[18]));
+        h = static_cast<std::int32_t>(LittleEndian32(&b[22]));
+    }
+    h = h < 0 ? -h : h;
+    return w > 0 && h > 0 ? TSize{w, h} : TSize{};
+}
+
+} // namespace
+
 void TPicture::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) {
         data_.clear();
-        image_.reset();
+        size_ = {};
     } else {
-        auto image = backend::DecodeImage(bytes);
-        if (image == nullptr) {
+        TSize size = PngSize(bytes);
+        if (size.cx == 0) {
+            size = BmpSize(bytes);
+        }
+        if (size.cx == 0) {
             throw EFormsError("picture data is not a PNG or BMP image");
         }
         data_ = bytes;
-        image_ = std::move(image);
+        size_ = size;
     }
+    image_.reset();
+    decoded_ = false;
     if (OnChange) {
         OnChange();
     }
 }
 
-int TPicture::Width() const {
-    return image_ ? image_->Width() : 0;
-}
-int TPicture::Height() const {
-    return image_ ? image_->Height() : 0;
+const backend::ImageImpl* TPicture::Image() const {
+    if (!decoded_ && !data_.empty()) {
+        decoded_ = true;
+        image_ = backend::DecodeImage(data_);
+    }
+    return image_.get();
 }
 
 TCanvas::TCanvas(std::unique_ptr<backend::CanvasImpl> impl) : impl_(std::move(impl)) {}
@@ -217,14 +310,14 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
-    if (!picture.Empty()) {
-        impl_->Image(TRect::FromSize(x, y, picture.Width(), picture.Height()), *picture.Image());
+    if (const backend::ImageImpl* image = picture.Image()) {
+        impl_->Image(TRect::FromSize(x, y, picture.Width(), picture.Height()), *image);
     }
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TPicture& picture) {
-    if (!picture.Empty()) {
-        impl_->Image(r, *picture.Image());
+    if (const backend::ImageImpl* image = picture.Image()) {
+        impl_->Image(r, *image);
     }
 }
 

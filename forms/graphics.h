@@ -89,18 +89,23 @@ class TPicture : public TPersistent {
 public:
     TPicture();
     ~TPicture() override;
-    // Throws EFormsError for data the backend cannot decode; empty data clears the picture.
+    // Throws EFormsError for data that is not a well-formed PNG (every chunk's checksum right) or
+    // BMP image; empty data clears the picture. The pixels are decoded when first drawn, so that
+    // pictures a skin never draws cost nothing.
     void LoadFromBytes(const std::vector<std::uint8_t>& bytes);
     const std::vector<std::uint8_t>& Data() const { return data_; }
-    bool Empty() const { return image_ == nullptr; }
-    int Width() const;
-    int Height() const;
-    const backend::ImageImpl* Image() const { return image_.get(); }
+    bool Empty() const { return data_.empty(); }
+    int Width() const { return size_.cx; }
+    int Height() const { return size_.cy; }
+    // Null when the backend cannot decode the pixels after all.
+    const backend::ImageImpl* Image() const;
     std::function<void()> OnChange;
 
 private:
     std::vector<std::uint8_t> data_;
-    std::unique_ptr<backend::ImageImpl> image_;
+    TSize size_;
+    mutable std::unique_ptr<backend::ImageImpl> image_;
+    mutable bool decoded_ = false;
 };
 
 // Flags of TCanvas::TextRect.

@@ -16,6 +16,7 @@
 #include <canberra.h>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,7 +68,8 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return Icon().availableSizes(mode, state);
     }
-    bool isNull() override { return Icon().isNull(); }
+    // Setting the icon asks this; answering it must not decode the picture.
+    bool isNull() override { return data_.isEmpty(); }
     QIconEngine* clone() const override { return new LazyIcon(*this); }
 
 private:
@@ -102,6 +104,60 @@ void SetTextDirection(QMessageBox& box, Qt::LayoutDirection direction) {
     }
 }
 
+// The sound theme's bell through libcanberra, loaded at the first beep: most runs never beep,
+// and the library with its dependencies is a measurable part of the start-up.
+class Bell {
+public:
+    ~Bell() {
+        if (context_ != nullptr) {
+            destroy_(context_);
+        }
+        if (library_ != nullptr) {
+            ::dlclose(library_);
+        }
+    }
+    // False when there is no sound library, theme or server.
+    bool Play() {
+        if (!tried_) {
+            tried_ = true;
+            Open();
+        }
+        if (context_ != nullptr &&
+            play_(context_, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Input refused",
+                  nullptr) == CA_SUCCESS) {
+            return true;
+        }
+        if (context_ != nullptr) {
+            destroy_(context_);
+            context_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    void Open() {
+        library_ = ::dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (library_ == nullptr) {
+            return;
+        }
+        auto* create =
+            reinterpret_cast<decltype(&ca_context_create)>(::dlsym(library_, "ca_context_create"));
+        play_ = reinterpret_cast<decltype(&ca_context_play)>(::dlsym(library_, "ca_context_play"));
+        destroy_ = reinterpret_cast<decltype(&ca_context_destroy)>(
+            ::dlsym(library_, "ca_context_destroy"));
+        if (create == nullptr || play_ == nullptr || destroy_ == nullptr ||
+            create(&context_) != CA_SUCCESS) {
+            context_ = nullptr;
+        }
+    }
+
+    void* library_ = nullptr;
+    ca_context* context_ = nullptr;
+    decltype(&ca_context_play) play_ = nullptr;
+    decltype(&ca_context_destroy) destroy_ = nullptr;
+    bool tried_ = false;
+};
+
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication&) {
@@ -125,9 +181,6 @@ public:
                 ::close(fd);
                 fd = -1;
             }
-        }
-        if (canberra_ != nullptr) {
-            ca_context_destroy(canberra_);
         }
         app_.reset();
     }
@@ -186,22 +239,10 @@ public:
         if (std::getenv("FORMS_SILENT") != nullptr) {
             return;
         }
-        if (!canberra_tried_) {
-            canberra_tried_ = true;
-            if (ca_context_create(&canberra_) != CA_SUCCESS) {
-                canberra_ = nullptr;
-            }
-        }
-        if (canberra_ != nullptr &&
-            ca_context_play(canberra_, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                            "Input refused", nullptr) == CA_SUCCESS) {
+        if (bell_.Play()) {
             return;
         }
         // No sound theme or no sound server: the display's bell.
-        if (canberra_ != nullptr) {
-            ca_context_destroy(canberra_);
-            canberra_ = nullptr;
-        }
         QApplication::beep();
     }
 
@@ -244,8 +285,7 @@ private:
 
     std::unique_ptr<QtApp> app_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    ca_context* canberra_ = nullptr;
-    bool canberra_tried_ = false;
+    Bell bell_;
     bool quit_ = false;
 };
 

@@ -175,8 +175,10 @@ std::uint32_t QtCanvas::Pixel(int x, int y) const {
 namespace forms::backend {
 
 std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes) {
+    // Naming the format keeps Qt from trying (and loading) every image plugin it has.
+    const char* format = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? "BMP" : "PNG";
     QImage image;
-    if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
+    if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), format)) {
         return nullptr;
     }
     return std::make_unique<qt::QtImage>(

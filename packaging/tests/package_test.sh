@@ -76,9 +76,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [[ "$(field Maintainer)" == *@* ]] || fail "Maintainer is '$(field Maintainer)'"
 [ -n "$(field Description)" ] || fail "no Description"
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libcanberra0; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6; do
     [[ ", $(field Depends)," == *", $lib "* ]] || fail "Depends lacks $lib: $(field Depends)"
 done
+# Loaded at the first beep, not linked: named by hand.
+[[ "$(field Recommends)" == *libcanberra0* ]] || fail "Recommends lacks libcanberra0: $(field Recommends)"
 
 root=$work/root
 dpkg -x "$deb" "$root"
