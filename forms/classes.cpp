@@ -209,7 +209,10 @@ const ClassInfo& TComponent::StaticClassInfo() {
     return info;
 }
 
-TComponent::TComponent(TComponent* owner) : owner_(owner) {
+thread_local bool TComponent::next_is_loaded_ = false;
+
+TComponent::TComponent(TComponent* owner) : owner_(owner), loading_(next_is_loaded_) {
+    next_is_loaded_ = false; // not the components that this one makes for itself
     if (owner_ != nullptr) {
         owner_->Insert(this);
     }

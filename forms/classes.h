@@ -399,6 +399,9 @@ private:
     std::vector<TComponent*> components_;
     std::vector<TComponent*> free_notifies_;
     bool loading_ = false;
+    // Set by the reader for the one component it is about to create, so that the component is
+    // loading from its constructor on (and sets up its native side once, when it has been read).
+    static thread_local bool next_is_loaded_;
 };
 
 // Classes creatable by name from a stored description (besides those named by a form's fields).

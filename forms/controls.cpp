@@ -84,7 +84,11 @@ void TControl::SetImpl(std::unique_ptr<backend::WidgetImpl> impl) {
     impl_ = std::move(impl);
     impl_->SetBounds(bounds_);
     impl_->SetColor(color_);
-    impl_->SetFont(font_);
+    if (Loading()) {
+        font_pending_ = true;
+    } else {
+        impl_->SetFont(font_);
+    }
     impl_->SetCursor(cursor_);
     impl_->SetEnabled(enabled_);
     impl_->SetVisible(visible_);
@@ -101,10 +105,12 @@ void TControl::SetParent(TWinControl* parent) {
         parent_->RemoveControl(this);
     }
     parent_ = parent;
-    if (impl_) {
-        impl_->SetParent(parent != nullptr ? parent->Impl() : nullptr);
-        impl_->SetBounds(bounds_);
-        impl_->SetVisible(visible_);
+    if (impl_ && Loading()) {
+        // Native text controls lay their text out again in the font they inherit from a new
+        // parent: they are placed once their own font is set.
+        parent_pending_ = true;
+    } else if (impl_) {
+        ApplyParent();
     }
     if (parent_ != nullptr) {
         parent_->InsertControl(this);
@@ -220,12 +226,21 @@ void TControl::FontChanged() {
     }
 }
 
+void TControl::ApplyParent() {
+    impl_->SetParent(parent_ != nullptr ? parent_->Impl() : nullptr);
+    impl_->SetBounds(bounds_);
+    impl_->SetVisible(visible_);
+}
+
 void TControl::Loaded() {
     TComponent::Loaded();
-    if (font_pending_ && impl_) {
+    if (impl_ && font_pending_) {
         impl_->SetFont(font_);
     }
-    font_pending_ = false;
+    if (impl_ && parent_pending_) {
+        ApplyParent();
+    }
+    font_pending_ = parent_pending_ = false;
 }
 
 void TControl::SetCursor(TCursor cursor) {

@@ -143,6 +143,8 @@ private:
     // A description sets a font property by property: the native font is set once, when it has
     // been read, not for each property (each is a font lookup in the window system).
     bool font_pending_ = false;
+    bool parent_pending_ = false;
+    void ApplyParent();
     TWinControl* parent_ = nullptr;
     TRect bounds_;
     TAnchors anchors_ = akLeft | akTop;

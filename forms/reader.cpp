@@ -119,7 +119,15 @@ private:
         if (cls->create == nullptr || cls->InheritsFrom(TForm::StaticClassInfo())) {
             Fail(node.line, "class '" + node.className + "' cannot be placed on a form");
         }
-        TComponent* c = cls->create(&form_);
+        TComponent::next_is_loaded_ = true;
+        TComponent* c = nullptr;
+        try {
+            c = cls->create(&form_);
+        } catch (...) {
+            TComponent::next_is_loaded_ = false;
+            throw;
+        }
+        TComponent::next_is_loaded_ = false;
         Begin(*c);
         Rename(*c, node.name, node.line);
         if (auto* control = dynamic_cast<TControl*>(c)) {

@@ -2,6 +2,7 @@
 // may replace or swallow it.
 #include "forms/qt/widget.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -104,6 +105,7 @@ public:
                                  DropHalfCharacters(); // changes the text again
                                  return;
                              }
+                             MergeFallbacksFor(text);
                              backend::Dispatch::TextEdited(edit);
                          });
     }
@@ -120,6 +122,24 @@ public:
 
 private:
     static constexpr int kNoLimit = 32767;
+
+    // The face asked for draws alone while it covers the text (see ToQFont); a pasted character
+    // that it lacks brings in Qt's per-character fallback faces, from then on.
+    void MergeFallbacksFor(const QString& text) {
+        QFont font = widget_->font();
+        if (!(font.styleStrategy() & QFont::NoFontMerging)) {
+            return;
+        }
+        const QFontMetrics metrics(font);
+        for (const char32_t c : text.toUcs4()) {
+            if (c >= 0x80 && !metrics.inFontUcs4(c)) {
+                font.setStyleStrategy(
+                    QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoFontMerging));
+                widget_->setFont(font);
+                return;
+            }
+        }
+    }
 
     // The length limit counts UTF-16 units, so a paste can be cut inside a character (an emoji
     // at the end), and a clipboard can hold unpaired surrogates: such halves are not characters.

@@ -19,6 +19,12 @@ QStringList& Substitutes() {
     return list;
 }
 
+// The faces loaded from their files by RegisterFonts.
+QStringList& Loaded() {
+    static QStringList list;
+    return list;
+}
+
 } // namespace
 
 void RegisterFonts() {
@@ -31,7 +37,10 @@ void RegisterFonts() {
     if (const char* dir = std::getenv("FORMS_FONT_DIR"); dir != nullptr && *dir != '\0') {
         folder = QString::fromLocal8Bit(dir);
     }
-    QFontDatabase::addApplicationFont(folder + "/tahoma.ttf");
+    const int id = QFontDatabase::addApplicationFont(folder + "/tahoma.ttf");
+    if (id >= 0) {
+        Loaded() = QFontDatabase::applicationFontFamilies(id);
+    }
     Substitutes() = {"Noto Sans Arabic UI", "Noto Sans", "DejaVu Sans"};
     QFont::insertSubstitutions("Tahoma", Substitutes());
     QFont::insertSubstitutions("MS Sans Serif", QStringList{"Tahoma"} + Substitutes());
@@ -47,7 +56,15 @@ QFont ToQFont(const TFont& font) {
     f.setItalic(font.Style() & fsItalic);
     f.setUnderline(font.Style() & fsUnderline);
     f.setStrikeOut(font.Style() & fsStrikeOut);
-    f.setStyleStrategy(QFont::PreferAntialias);
+    // The interface's texts are covered by the face loaded for them (a test checks it), so that
+    // face draws alone: looking up fallback faces for each font and script is a good part of the
+    // start-up. A face we did not load ourselves may need them; an edit merges them in when a
+    // pasted character asks for it.
+    if (Loaded().contains(f.family(), Qt::CaseInsensitive)) {
+        f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
+    } else {
+        f.setStyleStrategy(QFont::PreferAntialias);
+    }
     return f;
 }
 
