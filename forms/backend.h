@@ -58,6 +58,7 @@ public:
     virtual void Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) = 0;
     virtual void Polyline(const std::vector<TPoint>& pts, const TPen& pen) = 0;
     virtual void Gradient(const TRect& r, TColor from, TColor to, bool vertical) = 0;
+    virtual void Blend(const TRect& r, TColor c, int alpha) = 0; // alpha 1..255
     // The line as laid out in the direction given.
     virtual TSize TextExtent(const std::string& text, const TFont& font, bool rightToLeft) = 0;
     // Right to left where flags have tfRtlReading, left to right otherwise: never a guess.

@@ -294,6 +294,12 @@ void TCanvas::GradientFill(const TRect& r, TColor from, TColor to, bool vertical
     impl_->Gradient(r, from, to, vertical);
 }
 
+void TCanvas::BlendRect(const TRect& r, TColor c, int alpha) {
+    if (alpha > 0 && r.Width() > 0 && r.Height() > 0) {
+        impl_->Blend(r, c, std::min(alpha, 255));
+    }
+}
+
 TSize TCanvas::TextExtent(const std::string& text) {
     return impl_->TextExtent(text, Font, IsRightToLeft(text));
 }

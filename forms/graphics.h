@@ -144,6 +144,8 @@ public:
     void Ellipse(const TRect& r);
     // A gradient from `from` to `to`, top to bottom when vertical, left to right otherwise.
     void GradientFill(const TRect& r, TColor from, TColor to, bool vertical);
+    // Lays `c` over what is in r with the opacity alpha (0 leaves it, 255 covers it).
+    void BlendRect(const TRect& r, TColor c, int alpha);
     TSize TextExtent(const std::string& text);
     // Text laid out (shaped, bidirectional) inside r, clipped to it, in Font and its colour; text
     // never paints a background, whatever Brush is. The paragraph reads in the direction of its

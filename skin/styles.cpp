@@ -261,14 +261,18 @@ void DrawTitleSection(TCanvas& canvas, TsuiUIStyle style, TsuiTitleBarAlign alig
         return;
     }
     // The tint fades in from the outer end, so the sections join the client part seamlessly.
+    // The block is drawn once and the tint laid over it column by column (the bottom edge line
+    // stays untinted).
     const bool left = align == TsuiTitleBarAlign::suiLeft;
     const TColor tint = left ? s.titleLeftTint : s.titleRightTint;
     const double strength = left ? 0.22 : 0.30;
+    TitleBlock(canvas, s, r, forms::clBlack, 0);
     for (int x = 0; x < w; ++x) {
         const double fromOuter = left ? x : w - 1 - x;
         const double f = 1.0 - fromOuter / kTitleSectionWidth;
         const double t = f > 0 ? strength * f * f : 0;
-        TitleBlock(canvas, s, {r.left + x, r.top, r.left + x + 1, r.bottom}, tint, t);
+        canvas.BlendRect({r.left + x, r.top, r.left + x + 1, r.bottom - 1}, tint,
+                         static_cast<int>(std::lround(t * 255)));
     }
 }
 

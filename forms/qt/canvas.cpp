@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QPolygon>
 #include <QTextLayout>
 
@@ -82,23 +83,20 @@ void QtCanvas::Polyline(const std::vector<TPoint>& pts, const TPen& pen) {
     painter_->drawPolyline(ToPolygon(pts));
 }
 
-// Line by line in solid colours: a gradient brush makes Qt build a 1024-colour table for every
-// distinct pair of colours, and the skins draw hundreds of short ones (a title bar's columns).
 void QtCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) {
-    const int n = vertical ? r.Height() : r.Width();
-    if (n <= 0 || r.Width() <= 0 || r.Height() <= 0) {
+    if (r.Width() <= 0 || r.Height() <= 0) {
         return;
     }
-    const QColor a = ToQColor(from), b = ToQColor(to);
-    const auto mix = [](int x, int y, double t) { return int(x + (y - x) * t + 0.5); };
-    for (int i = 0; i < n; ++i) {
-        const double t = (i + 0.5) / n; // at the line's centre
-        const QColor c(mix(a.red(), b.red(), t), mix(a.green(), b.green(), t),
-                       mix(a.blue(), b.blue(), t));
-        painter_->fillRect(vertical ? QRect(r.left, r.top + i, r.Width(), 1)
-                                    : QRect(r.left + i, r.top, 1, r.Height()),
-                           c);
-    }
+    QLinearGradient g(r.left, r.top, vertical ? r.left : r.right, vertical ? r.bottom : r.top);
+    g.setColorAt(0, ToQColor(from));
+    g.setColorAt(1, ToQColor(to));
+    painter_->fillRect(ToQRect(r), QBrush(g));
+}
+
+void QtCanvas::Blend(const TRect& r, TColor c, int alpha) {
+    QColor color = ToQColor(c);
+    color.setAlpha(alpha);
+    painter_->fillRect(ToQRect(r), color);
 }
 
 TSize QtCanvas::TextExtent(const std::string& text, const TFont& font, bool) {

@@ -34,6 +34,7 @@ public:
     void Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) override;
     void Polyline(const std::vector<TPoint>& pts, const TPen& pen) override;
     void Gradient(const TRect& r, TColor from, TColor to, bool vertical) override;
+    void Blend(const TRect& r, TColor c, int alpha) override;
     TSize TextExtent(const std::string& text, const TFont& font, bool rightToLeft) override;
     void Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
               const TBrush& brush) override;

@@ -166,6 +166,33 @@ void GdiCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) 
     GradientFill(dc_, v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
 
+void GdiCanvas::Blend(const TRect& r, TColor c, int alpha) {
+    // One premultiplied pixel, stretched over r by AlphaBlend.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP pixel = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (pixel == nullptr) {
+        return;
+    }
+    const COLORREF rgb = ToColorRef(c);
+    const auto pre = [&](unsigned v) { return (v * unsigned(alpha) + 127) / 255; };
+    *static_cast<std::uint32_t*>(bits) = std::uint32_t(alpha) << 24 | pre(GetRValue(rgb)) << 16 |
+                                         pre(GetGValue(rgb)) << 8 | pre(GetBValue(rgb));
+    HDC source = CreateCompatibleDC(dc_);
+    HGDIOBJ old = SelectObject(source, pixel);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc_, r.left, r.top, r.Width(), r.Height(), source, 0, 0, 1, 1, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(pixel);
+}
+
 namespace {
 // The width of a line as shaped and laid out, through the system's script engine.
 int ShapedWidth(HDC dc, const std::wstring& w, bool rtl) {
