@@ -63,6 +63,11 @@ bench: $(STAMP)
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target benchmarks
 	cmake --build --preset release --target run-benchmarks
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  cmake --preset windows && \
+	  cmake --build --preset windows -j $(JOBS) --target benchmarks && \
+	  scripts/windows-bench; \
+	fi
 
 asan:
 	$(MAKE) test PRESET=asan
