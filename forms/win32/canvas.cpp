@@ -163,7 +163,7 @@ void GdiCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) 
     v[1].Green = COLOR16(GetGValue(b) << 8);
     v[1].Blue = COLOR16(GetBValue(b) << 8);
     GRADIENT_RECT g{0, 1};
-    GradientFill(dc_, v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+    GdiGradientFill(dc_, v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
 
 void GdiCanvas::Blend(const TRect& r, TColor c, int alpha) {
@@ -187,7 +187,7 @@ void GdiCanvas::Blend(const TRect& r, TColor c, int alpha) {
     HDC source = CreateCompatibleDC(dc_);
     HGDIOBJ old = SelectObject(source, pixel);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc_, r.left, r.top, r.Width(), r.Height(), source, 0, 0, 1, 1, blend);
+    GdiAlphaBlend(dc_, r.left, r.top, r.Width(), r.Height(), source, 0, 0, 1, 1, blend);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(pixel);
@@ -307,8 +307,8 @@ void GdiCanvas::Image(const TRect& target, const backend::ImageImpl& image) {
     HGDIOBJ old = SelectObject(src, img.Bitmap());
     if (img.Alpha()) {
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(dc_, target.left, target.top, target.Width(), target.Height(), src, 0, 0,
-                   img.Width(), img.Height(), blend);
+        GdiAlphaBlend(dc_, target.left, target.top, target.Width(), target.Height(), src, 0, 0,
+                      img.Width(), img.Height(), blend);
     } else {
         SetStretchBltMode(dc_, HALFTONE);
         StretchBlt(dc_, target.left, target.top, target.Width(), target.Height(), src, 0, 0,
@@ -395,17 +395,39 @@ template <class T> struct ComPtr {
     explicit operator bool() const { return p != nullptr; }
 };
 
+// COM and the imaging component are loaded when a picture is first decoded or saved: the
+// skins draw their own title bars, so most runs never need them, and loading them is a good part
+// of a start-up.
+template <class F> F Entry(const wchar_t* dll, const char* name) {
+    HMODULE module = LoadLibraryW(dll);
+    return module != nullptr
+               ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+               : nullptr;
+}
+
 IWICImagingFactory* Factory() {
     static IWICImagingFactory* factory = [] {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const auto initialize = Entry<decltype(&CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+        const auto create = Entry<decltype(&CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
         IWICImagingFactory* f = nullptr;
-        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&f)))) {
+        if (initialize == nullptr || create == nullptr) {
+            return f;
+        }
+        initialize(nullptr, COINIT_APARTMENTTHREADED);
+        if (FAILED(create(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                          IID_IWICImagingFactory, reinterpret_cast<void**>(&f)))) {
             return static_cast<IWICImagingFactory*>(nullptr);
         }
         return f;
     }();
     return factory;
+}
+
+HRESULT ConvertBitmapSource(REFWICPixelFormatGUID format, IWICBitmapSource* source,
+                            IWICBitmapSource** converted) {
+    static const auto convert =
+        Entry<decltype(&WICConvertBitmapSource)>(L"windowscodecs.dll", "WICConvertBitmapSource");
+    return convert != nullptr ? convert(format, source, converted) : E_NOTIMPL;
 }
 
 } // namespace
@@ -430,7 +452,7 @@ std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes) {
         FAILED(f->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
                                           &decoder)) ||
         FAILED(decoder->GetFrame(0, &frame)) ||
-        FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.p, &converted))) {
+        FAILED(win32::ConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.p, &converted))) {
         return nullptr;
     }
     UINT w = 0, h = 0;
@@ -467,7 +489,12 @@ bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out) {
         }
     }
     IStream* raw = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &raw))) {
+    static const auto createStream =
+        win32::Entry<decltype(&CreateStreamOnHGlobal)>(L"ole32.dll", "CreateStreamOnHGlobal");
+    static const auto memoryOf =
+        win32::Entry<decltype(&GetHGlobalFromStream)>(L"ole32.dll", "GetHGlobalFromStream");
+    if (createStream == nullptr || memoryOf == nullptr ||
+        FAILED(createStream(nullptr, TRUE, &raw))) {
         return false;
     }
     ComPtr<IStream> stream;
@@ -487,7 +514,7 @@ bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out) {
         return false;
     }
     HGLOBAL mem = nullptr;
-    if (FAILED(GetHGlobalFromStream(stream.p, &mem))) {
+    if (FAILED(memoryOf(stream.p, &mem))) {
         return false;
     }
     STATSTG st{};
