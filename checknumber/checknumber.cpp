@@ -88,29 +88,21 @@ constexpr std::uint64_t WeighedSum(std::uint64_t bytes, std::uint64_t even, std:
     return (((digits & kLowBytes) * even) >> 48) + ((((digits >> 8) & kLowBytes) * odd) >> 48);
 }
 
-[[noreturn]] void Fail(std::string_view character) {
-    std::string message;
-    message.reserve(character.size() + 32);
-    message += '\'';
-    message += character;
-    message += "' is not a valid integer value";
-    throw ConversionError(message);
-}
-
-// Names the character at s[i] as the message shows it. The NUL character would cut the message
-// short wherever it is read as a C string, so it is named as U+FFFD too.
-[[noreturn, gnu::noinline, gnu::cold]] void FailAt(std::string_view s, std::size_t i) {
+// The character at s[i] as the message names it. The NUL character would cut the message short
+// wherever it is read as a C string, so it is named as U+FFFD too.
+[[gnu::noinline, gnu::cold]] std::string_view NamedCharacter(std::string_view s,
+                                                             std::size_t i) noexcept {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     const std::size_t len = SequenceLength(s, i);
     if (len == 0 || s[i] == '\0') {
-        Fail(kReplacement);
+        return kReplacement;
     }
-    Fail(s.substr(i, len));
+    return s.substr(i, len);
 }
 
 } // namespace
 
-std::int32_t ComputeCheckNumber(std::string_view identifier) {
+std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
     const auto* bytes = reinterpret_cast<const unsigned char*>(identifier.data());
     // A character is at least one byte, so an identifier of 15 bytes or more has its first 15
     // characters unpadded, and a shorter one has fewer than 15 characters. Every digit is one
@@ -136,11 +128,35 @@ std::int32_t ComputeCheckNumber(std::string_view identifier) {
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned digit = unsigned{bytes[i]} - unsigned{'0'};
         if (digit > 9) {
-            FailAt(identifier, i);
+            return -1;
         }
         sum += static_cast<std::int32_t>(digit) * kWeights[offset + i];
     }
     return sum % kModulus;
+}
+
+std::string_view FailingCharacter(std::string_view identifier) noexcept {
+    const std::size_t n = identifier.size() < kLength ? identifier.size() : kLength;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (unsigned{static_cast<unsigned char>(identifier[i])} - unsigned{'0'} > 9) {
+            return NamedCharacter(identifier, i);
+        }
+    }
+    return {};
+}
+
+std::int32_t ComputeCheckNumber(std::string_view identifier) {
+    const std::int32_t checkNumber = CheckIdentifier(identifier);
+    if (checkNumber < 0) [[unlikely]] {
+        const std::string_view character = FailingCharacter(identifier);
+        std::string message;
+        message.reserve(kConversionPrefix.size() + character.size() + kConversionSuffix.size());
+        message += kConversionPrefix;
+        message += character;
+        message += kConversionSuffix;
+        throw ConversionError(message);
+    }
+    return checkNumber;
 }
 
 std::string CheckNumberText(std::int32_t checkNumber) {

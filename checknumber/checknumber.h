@@ -21,6 +21,18 @@ public:
 // Returns 0..98. Throws ConversionError naming the leftmost non-digit among the first 15.
 std::int32_t ComputeCheckNumber(std::string_view identifier);
 
+// ComputeCheckNumber without the exception, for callers to whom a failing identifier is as common
+// as a good one: the check number, or -1 where ComputeCheckNumber throws.
+std::int32_t CheckIdentifier(std::string_view identifier) noexcept;
+
+// The character that ConversionError's message names for `identifier` (within it, or U+FFFD from
+// static storage); empty when it does not fail.
+std::string_view FailingCharacter(std::string_view identifier) noexcept;
+
+// ConversionError's message is kConversionPrefix, the character, kConversionSuffix.
+inline constexpr std::string_view kConversionPrefix = "'";
+inline constexpr std::string_view kConversionSuffix = "' is not a valid integer value";
+
 // The check number in decimal, with a leading "0" when that gives a single character
 // (7 -> "07", 98 -> "98", -5 -> "-5").
 std::string CheckNumberText(std::int32_t checkNumber);

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string.h>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cli {
 
@@ -50,7 +53,7 @@ public:
                 block = Block{buffer, size, overlong_};
                 return size > 0 || overlong_;
             }
-            const auto* lf = static_cast<const char*>(::memrchr(buffer + size, '\n', got));
+            const char* lf = LastLf(buffer + size, got);
             size += got;
             if (lf == nullptr) {
                 if (overlong_ || size > maxLine_ + 1) {
@@ -72,6 +75,16 @@ public:
     }
 
 private:
+    // Only the unfinished line is searched: it is short unless it is too long anyway.
+    static const char* LastLf(const char* p, std::size_t n) {
+        for (const char* q = p + n; q != p;) {
+            if (*--q == '\n') {
+                return q;
+            }
+        }
+        return nullptr;
+    }
+
     std::size_t maxLine_;
     std::unique_ptr<char[]> carry_;
     std::size_t carried_ = 0;
@@ -104,33 +117,97 @@ inline Block BlockOfRange(std::string_view bytes, bool hasPrevious, std::size_t 
     return Block{p, static_cast<std::size_t>((lf != nullptr ? lf + 1 : limit) - p), false};
 }
 
-// Calls sink.Line(std::string_view line, std::uint64_t number) or sink.TooLong(number) for each
-// line of the block, numbered from 1; returns how many there were.
-template <class Sink>
-std::uint64_t SplitBlock(const Block& block, std::size_t maxLine, Sink& sink) {
+// How many lines SplitBlock finds in the block, without looking at them one by one: the line
+// numbers of the next block are known before this one is split.
+inline std::uint64_t CountLines(const Block& block) {
+    std::uint64_t count = 0;
     const char* p = block.data;
-    const char* const end = p + block.size;
-    std::uint64_t number = 0;
-    if (block.startsTooLong) {
+    std::size_t n = block.size;
+#if defined(__SSE2__)
+    // 16 byte counters at a time, summed before they can overflow.
+    while (n >= 16) {
+        const std::size_t chunk = (n < 255 * 16 ? n : 255 * 16) / 16;
+        __m128i lanes = _mm_setzero_si128();
+        for (std::size_t i = 0; i < chunk; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        // Each half sums eight counters of at most 255: 16 bits are enough.
+        count += static_cast<std::uint64_t>(_mm_extract_epi16(sums, 0)) +
+                 static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+        p += 16 * chunk;
+        n -= 16 * chunk;
+    }
+#endif
+    while (n > 0) {
+        // Byte counters that cannot overflow, in a loop the compiler makes vector code of.
+        const std::size_t chunk = n < 255 * 16 ? n : 255 * 16;
+        unsigned char lanes[16] = {};
+        std::size_t i = 0;
+        for (; i + 16 <= chunk; i += 16) {
+            for (int k = 0; k < 16; ++k) {
+                lanes[k] = static_cast<unsigned char>(lanes[k] + (p[i + k] == '\n'));
+            }
+        }
+        for (const unsigned char lane : lanes) {
+            count += lane;
+        }
+        for (; i < chunk; ++i) {
+            count += p[i] == '\n' ? 1 : 0;
+        }
+        p += chunk;
+        n -= chunk;
+    }
+    const bool unfinished = block.size > 0 ? block.data[block.size - 1] != '\n'
+                                           : block.startsTooLong;
+    return count + (unfinished ? 1 : 0);
+}
+
+// The first LF in [p, end), or null. Most lines are short: one 16-byte compare finds their end
+// for less than a call to memchr costs.
+inline const char* FindLf(const char* p, const char* end) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
+
+// Calls sink.Line(std::string_view line) or sink.TooLong() for each line of the block from byte
+// `from` on (0, or where an earlier call stopped), while they return true; a call that returns
+// false has taken nothing, and its line is the first of the next call. Returns where it stopped:
+// block.size once every line is taken.
+template <class Sink> std::size_t SplitBlock(const Block& block, std::size_t from,
+                                             std::size_t maxLine, Sink& sink) {
+    const char* p = block.data + from;
+    const char* const end = block.data + block.size;
+    if (from == 0 && block.startsTooLong) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', block.size));
-        sink.TooLong(++number);
+        if (!sink.TooLong()) {
+            return 0;
+        }
         p = lf != nullptr ? lf + 1 : end;
     }
     while (p != end) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* lf = FindLf(p, end);
         const char* stop = lf != nullptr ? lf : end;
         if (lf != nullptr && stop != p && stop[-1] == '\r') {
             --stop;
         }
         const auto size = static_cast<std::size_t>(stop - p);
-        if (size > maxLine) {
-            sink.TooLong(++number);
-        } else {
-            sink.Line(std::string_view(p, size), ++number);
+        if (!(size > maxLine ? sink.TooLong() : sink.Line(std::string_view(p, size)))) {
+            break;
         }
         p = lf != nullptr ? lf + 1 : end;
     }
-    return number;
+    return static_cast<std::size_t>(p - block.data);
 }
 
 } // namespace cli

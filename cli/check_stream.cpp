@@ -1,29 +1,41 @@
-// Worker threads check blocks of whole lines and the calling thread writes their output in
-// input order, so that the library's cost per line is shared among the cores. A regular file is
-// read by every worker at once, each its own range; any other input is read one block at a time,
-// in turn.
+// Worker threads check blocks of whole lines and the calling thread writes each block's results
+// in input order, so that the cost per line is shared among the processors. A regular file is
+// read by the workers, each its own range, since one thread copying the input would be as slow
+// as the rest together; any other input is read by the calling thread, which then never waits in
+// a read while output fails. With one worker the calling thread does it all.
 #include "blocks.h"
 #include "checker.h"
 #include "checknumber/checknumber.h"
+#include "platform.h"
 
-#include <atomic>
-#include <cerrno>
+#include <condition_variable>
 #include <exception>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <system_error>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace cli {
 namespace {
 
 // Large enough to keep system calls and hand-overs rare, small enough to stay in cache.
-constexpr std::size_t kReadSize = std::size_t{1} << 18;
+constexpr std::size_t kReadSize = std::size_t{1} << 17;
 
 // Input and output buffers have this much more, so that a short identifier is copied with one
 // fixed-size move that may run past its end.
 constexpr std::size_t kSlack = 16;
+
+// A block's output and messages are held up to these before they are written: the rest of the
+// block is checked afterwards. Output is at most four times the input (an empty line gives
+// "<TAB>00\n"); only runs of failing lines much shorter than their messages come to the end of
+// their buffer.
+constexpr std::size_t kOutputCapacity = 4 * kReadSize;
+constexpr std::size_t kMessageCapacity = 4 * kReadSize;
+
+// More gain little: reading and writing on one thread limit the speed first.
+constexpr unsigned kMostWorkers = 8;
 
 // Identifiers are mostly shorter than 16 bytes, where a call to memcpy, or the block move the
 // compiler puts in its place, costs more than the copy.
@@ -43,260 +55,223 @@ inline void CopyShort(char* to, const char* from, std::size_t size) {
     }
 }
 
-struct Failure {
-    std::size_t outputEnd; // the output up to the end of the failing line's own
-    std::uint64_t line;    // within the block
-    std::size_t messageBegin;
-    std::size_t messageSize;
+struct Buffer {
+    explicit Buffer(std::size_t capacity)
+        : data(std::make_unique_for_overwrite<char[]>(capacity + kSlack)), capacity(capacity) {}
+    char* End() { return data.get() + size; }
+    std::size_t Room() const { return capacity - size; }
+    std::string_view Text() const { return {data.get(), size}; }
+
+    std::unique_ptr<char[]> data;
+    std::size_t capacity;
+    std::size_t size = 0;
 };
 
-// One block's results, kept until they are written.
-struct Job {
-    alignas(64) std::atomic<std::uint64_t> done{0}; // ticket + 1 once checked
-    bool last = false;                              // no block: the input has ended
-    std::exception_ptr error;                       // why it ended, when reading failed
-    std::unique_ptr<char[]> output;
-    std::size_t outputCapacity = 0;
-    std::size_t outputSize = 0;
-    std::uint64_t lines = 0;
-    std::vector<Failure> failures; // cleared, not freed, between blocks
-    std::string messages;
+// One block on its way from the input to the output.
+struct Slot {
+    explicit Slot(std::size_t inputSize)
+        // Zeroed, so that the slack copied with an identifier is never uninitialised memory.
+        : input(std::make_unique<char[]>(inputSize + kSlack)), output(kOutputCapacity),
+          messages(kMessageCapacity) {}
+
+    std::unique_ptr<char[]> input;
+    bool loaded = false;      // false: a range of the file, still to be read
+    Block block;
+    std::size_t begin = 0;       // where in the block checking goes on
+    std::uint64_t checked = 0;   // lines of the block checked so far
+    std::exception_ptr error;    // why reading failed
+    Buffer output;
+    Buffer messages; // unused when they go with the output
+    bool failed = false;
+
+    // Under the pipeline's mutex.
+    std::uint64_t ticket = 0; // the block's place in the input
+    bool done = false;
+    std::uint64_t lines = 0;     // in the block, once `counted`
+    bool counted = false;
+    std::uint64_t firstLine = 0; // the number of its first line, once `numbered`
+    bool numbered = false;
 };
 
-// Writes a block's output. Its buffer holds four times the input (an empty line gives
-// "<TAB>00\n"), so only a text longer than two characters, which the library does not give,
-// can make it grow.
-class JobSink {
+class Pipeline;
+
+// Checks a slot's lines from where it stands, until they are done or its buffers are full.
+class LineChecker {
 public:
-    JobSink(Job& job, const CheckTexts& texts, std::string& spare)
-        : job_(job), texts_(texts), spare_(spare) {}
+    LineChecker(Pipeline& pipeline, Slot& slot, std::string& spare, bool merged);
 
     // `identifier` lies in a block buffer with kSlack bytes after its end.
-    void Line(std::string_view identifier, std::uint64_t number) {
-        std::int32_t checkNumber = 0;
-        try {
-            checkNumber = checknumber::ComputeCheckNumber(identifier);
-        } catch (const checknumber::ConversionError& e) {
+    bool Line(std::string_view identifier) {
+        if (!Fits(identifier.size())) {
+            return false;
+        }
+        const std::int32_t checkNumber = checknumber::CheckIdentifier(identifier);
+        ++slot_.checked;
+        if (checkNumber < 0) [[unlikely]] {
             Put(identifier, {});
-            Fail(number, e.what());
-            return;
+            messages_.size += FormatFailure(messages_.End(), Number(),
+                                            checknumber::FailingCharacter(identifier));
+            slot_.failed = true;
+            return true;
         }
         const char* suffix = texts_.Suffix(checkNumber);
-        const std::size_t size = identifier.size() + 4;
-        if (suffix != nullptr && identifier.size() <= kSlack &&
-            job_.outputCapacity - job_.outputSize >= size) {
-            char* p = job_.output.get() + job_.outputSize;
+        if (suffix != nullptr && identifier.size() <= kSlack) [[likely]] {
+            char* p = slot_.output.End();
             std::memcpy(p, identifier.data(), kSlack);
             std::memcpy(p + identifier.size(), suffix, 4);
-            job_.outputSize += size;
-            return;
+            slot_.output.size += identifier.size() + 4;
+            return true;
         }
         Put(identifier, texts_.Get(checkNumber, spare_));
+        return true;
     }
 
-    void TooLong(std::uint64_t number) {
+    bool TooLong() {
+        if (!Fits(0)) {
+            return false;
+        }
+        ++slot_.checked;
         // Echoing it could mean megabytes; an empty field still keeps the line's place.
         Put({}, {});
-        Fail(number, kTooLongMessage);
+        messages_.size += FormatTooLong(messages_.End(), Number());
+        slot_.failed = true;
+        return true;
     }
 
 private:
+    // Room for the line's output, any text of a check number, and its message.
+    bool Fits(std::size_t size) const {
+        const std::size_t line = size + kSlack + 16 + (merged_ ? kMaxMessage : 0);
+        return slot_.output.Room() >= line && messages_.Room() >= kMaxMessage;
+    }
+
+    // The number of the line just checked; only a failing line needs it.
+    std::uint64_t Number();
+
     void Put(std::string_view identifier, std::string_view text) {
-        const std::size_t size = identifier.size() + text.size() + 2;
-        if (job_.outputCapacity - job_.outputSize < size) {
-            Grow(size);
-        }
-        char* p = job_.output.get() + job_.outputSize;
+        char* p = slot_.output.End();
         CopyShort(p, identifier.data(), identifier.size());
         p += identifier.size();
         *p++ = '\t';
         CopyShort(p, text.data(), text.size());
         p[text.size()] = '\n';
-        job_.outputSize += size;
+        slot_.output.size += identifier.size() + text.size() + 2;
     }
 
-    void Grow(std::size_t size) {
-        const std::size_t capacity = 2 * (job_.outputCapacity + size);
-        auto output = std::make_unique_for_overwrite<char[]>(capacity + kSlack);
-        std::memcpy(output.get(), job_.output.get(), job_.outputSize);
-        job_.output = std::move(output);
-        job_.outputCapacity = capacity;
-    }
-
-    void Fail(std::uint64_t number, std::string_view message) {
-        job_.failures.push_back({job_.outputSize, number, job_.messages.size(), message.size()});
-        job_.messages += message;
-    }
-
-    Job& job_;
+    Pipeline& pipeline_;
+    Slot& slot_;
     const CheckTexts& texts_;
     std::string& spare_;
+    const bool merged_;
+    Buffer& messages_;
+    std::uint64_t firstLine_ = 0; // 0 until known
 };
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Set on the counters that threads wait on, so that a wait ends when the run is stopped.
-constexpr std::uint64_t kStopped = std::uint64_t{1} << 63;
-
-// Spins a little first: the wait is often a few microseconds, less than going to sleep and
-// being woken costs. Not longer: spinning threads slow the others down on a busy machine.
-template <class Ready> std::uint64_t Await(const std::atomic<std::uint64_t>& word, Ready ready) {
-    for (int spin = 0; spin < 2048; ++spin) {
-        const std::uint64_t value = word.load(std::memory_order_acquire);
-        if ((value & kStopped) != 0 || ready(value)) {
-            return value;
-        }
-        Pause();
-    }
-    for (;;) {
-        const std::uint64_t value = word.load(std::memory_order_acquire);
-        if ((value & kStopped) != 0 || ready(value)) {
-            return value;
-        }
-        word.wait(value, std::memory_order_acquire);
-    }
-}
-
-[[noreturn]] void ThrowReadError() {
-    throw std::system_error(errno, std::generic_category(), "cannot read standard input");
-}
-
-// Each worker takes the next ticket, reads the ticket's block into a buffer of its own (so the
-// block is in its cache when it checks it), checks it into the ticket's slot and takes another;
-// the calling thread writes the slots in ticket order.
 class Pipeline {
 public:
-    Pipeline(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers)
-        : fd_(fd), out_(out), err_(err), slots_(2 * workers + 2), reader_(kMaxIdentifierBytes) {
-        struct stat st {};
-        const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-        // A file that says it is empty may not be (those in /proc): it is read as a stream.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && offset >= 0 && st.st_size > offset) {
-            fileBegin_ = static_cast<std::uint64_t>(offset);
-            fileEnd_ = static_cast<std::uint64_t>(st.st_size);
-        }
-        for (Job& job : slots_) {
-            job.outputCapacity = 4 * InputBufferSize();
-            job.output = std::make_unique_for_overwrite<char[]>(job.outputCapacity + kSlack);
-        }
-        if (IsFile()) {
-            // No thread without a range of its own to read.
+    Pipeline(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers, bool merged)
+        : fd_(fd), out_(out), err_(err), merged_(merged), reader_(kMaxIdentifierBytes) {
+        if (platform::RegularFile(fd, fileBegin_, fileEnd_)) {
             const std::uint64_t ranges = (fileEnd_ - fileBegin_ + kReadSize - 1) / kReadSize;
             workers = static_cast<unsigned>(std::min<std::uint64_t>(workers, ranges));
         }
-        for (unsigned i = 0; i < workers; ++i) {
+        workers = std::min(workers, kMostWorkers);
+        const unsigned slots = workers > 1 ? 2 * workers + 2 : 1;
+        const std::size_t inputSize =
+            std::max(reader_.BufferSize(kReadSize), kReadSize + kMaxIdentifierBytes + 3);
+        for (unsigned i = 0; i < slots; ++i) {
+            slots_.push_back(std::make_unique<Slot>(inputSize));
+        }
+        for (unsigned i = 0; workers > 1 && i < workers; ++i) {
             threads_.emplace_back(&Pipeline::Work, this);
         }
     }
 
     ~Pipeline() {
-        Stop();
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        queued_.notify_all();
+        numbered_.notify_all();
         for (std::thread& thread : threads_) {
-            thread.join(); // the one reading a stream may first have to see its read return
+            thread.join(); // after the block in hand, at most
         }
     }
 
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
 
-    bool WriteAll() {
-        try {
-            for (std::uint64_t ticket = 0;; ++ticket) {
-                Job& job = slots_[ticket % slots_.size()];
-                Await(job.done, [&](std::uint64_t done) { return done == ticket + 1; });
-                if (job.last) {
-                    if (job.error) {
-                        std::rethrow_exception(job.error);
-                    }
-                    break;
+    bool Run() {
+        const std::size_t count = slots_.size();
+        std::uint64_t read = 0, written = 0; // blocks so far
+        bool ended = false;
+        for (;;) {
+            // Reading ahead only while input is waiting: before a read that may wait, whatever
+            // is checked is written, for whoever waits for it.
+            if (!ended && read - written < count &&
+                (read == written || IsFile() || platform::InputWaiting(fd_))) {
+                Slot& slot = *slots_[read % count];
+                {
+                    const std::lock_guard lock(mutex_);
+                    slot.ticket = read;
+                    slot.counted = slot.numbered = false;
                 }
-                Write(job);
-                written_.store(ticket + 1, std::memory_order_release);
-                written_.notify_all();
+                if (IsFile()) {
+                    ended = fileBegin_ + (read + 1) * kReadSize >= fileEnd_;
+                    slot.loaded = false;
+                } else if (reader_.Next([this](char* into, std::size_t most) { return Read(into, most); },
+                                        slot.input.get(), kReadSize, slot.block)) {
+                    slot.loaded = true;
+                } else {
+                    ended = true;
+                    continue;
+                }
+                slot.begin = 0;
+                slot.checked = 0;
+                slot.error = nullptr;
+                Queue(slot);
+                ++read;
+            } else if (read != written) {
+                Slot& slot = *slots_[written % count];
+                Await(slot);
+                if (slot.error) {
+                    std::rethrow_exception(slot.error);
+                }
+                Write(slot);
+                if (slot.begin < slot.block.size) {
+                    Queue(slot); // the rest of the block
+                } else {
+                    ++written;
+                }
+            } else {
+                if (IsFile()) {
+                    // As if read through, for whoever reads the descriptor next.
+                    platform::SeekTo(fd_, fileEnd_);
+                }
+                return anyFailed_;
             }
-        } catch (...) {
-            Stop();
-            throw;
         }
-        if (IsFile()) {
-            // As if read through, for whoever reads the descriptor next.
-            ::lseek(fd_, static_cast<off_t>(fileEnd_), SEEK_SET);
-        }
-        return anyFailed_;
     }
+
+    // The number of the block's first line, waiting for the blocks before it to be counted.
+    std::uint64_t FirstLine(const Slot& slot) {
+        std::unique_lock lock(mutex_);
+        numbered_.wait(lock, [&] { return slot.numbered || stopped_; });
+        return slot.firstLine;
+    }
+
+    const CheckTexts& Texts() const { return texts_; }
 
 private:
     bool IsFile() const { return fileEnd_ > 0; }
 
-    std::size_t InputBufferSize() const {
-        return IsFile() ? kReadSize + kMaxIdentifierBytes + 3 : reader_.BufferSize(kReadSize);
-    }
-
-    void Stop() {
-        written_.fetch_or(kStopped);
-        readTurn_.fetch_or(kStopped);
-        written_.notify_all();
-        readTurn_.notify_all();
-    }
-
-    // The ticket's range of the file: a whole number of reads, no turn to wait for.
-    bool ReadRange(std::uint64_t ticket, char* buffer, Block& block) {
-        const std::uint64_t begin = fileBegin_ + ticket * kReadSize;
-        if (begin >= fileEnd_) {
-            return false;
-        }
-        const std::uint64_t first = ticket > 0 ? begin - 1 : begin;
-        const std::uint64_t end = std::min(begin + kReadSize, fileEnd_);
-        const std::uint64_t limit = std::min(end + kMaxIdentifierBytes + 2, fileEnd_);
-        std::size_t got = 0;
-        while (got < limit - first) {
-            const ssize_t n =
-                ::pread(fd_, buffer + got, limit - first - got, static_cast<off_t>(first + got));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                ThrowReadError();
-            }
-            if (n == 0) {
-                break; // the file has shrunk since we looked
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        if (first + got <= begin) {
-            return false;
-        }
-        const std::uint64_t rangeEnd = std::min(end, first + got);
-        block = BlockOfRange(std::string_view(buffer, got), ticket > 0, rangeEnd - begin);
-        return true;
-    }
-
-    std::size_t ReadOnce(char* into, std::size_t most) {
-        for (;;) {
-            const ssize_t got = ::read(fd_, into, most);
-            if (got >= 0) {
-                return static_cast<std::size_t>(got);
-            }
-            if (errno != EINTR) {
-                ThrowReadError();
-            }
-        }
-    }
-
-    // A pipe gives at most its own buffer per read: what is already waiting is taken as well, so
-    // that a block is worth handing over, but nothing more is waited for, since whoever types
-    // lines waits for their answers.
-    std::size_t ReadStream(char* into, std::size_t most) {
-        std::size_t got = ReadOnce(into, most);
-        int waiting = 0;
-        while (got > 0 && got < most && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) {
-            const std::size_t more = ReadOnce(into + got, most - got);
+    // What is already waiting in a pipe is taken as well, so that a block is worth handing
+    // over, but nothing more is waited for.
+    std::size_t Read(char* into, std::size_t most) {
+        std::size_t got = platform::Read(fd_, into, most);
+        while (got > 0 && got < most && platform::InputWaiting(fd_)) {
+            const std::size_t more = platform::Read(fd_, into + got, most - got);
             if (more == 0) {
                 break;
             }
@@ -305,117 +280,160 @@ private:
         return got;
     }
 
-    // The next block of a stream, read in ticket order.
-    bool ReadInTurn(std::uint64_t ticket, char* buffer, Block& block, std::exception_ptr& error) {
-        if (Await(readTurn_, [&](std::uint64_t turn) { return turn == ticket; }) & kStopped) {
-            return false;
-        }
-        bool more = false;
-        if (!streamEnded_) {
-            try {
-                const auto read = [this](char* into, std::size_t most) {
-                    return ReadStream(into, most);
-                };
-                more = reader_.Next(read, buffer, kReadSize, block);
-            } catch (...) {
-                error = std::current_exception();
+    // The ticket's range of the file, with the bytes around it that BlockOfRange needs.
+    void ReadRange(Slot& slot) {
+        const std::uint64_t begin = fileBegin_ + slot.ticket * kReadSize;
+        const std::uint64_t first = slot.ticket > 0 ? begin - 1 : begin;
+        const std::uint64_t end = std::min(begin + kReadSize, fileEnd_);
+        const std::uint64_t limit = std::min(end + kMaxIdentifierBytes + 2, fileEnd_);
+        char* const buffer = slot.input.get();
+        std::size_t got = 0;
+        while (got < limit - first) {
+            const std::size_t n = platform::ReadAt(fd_, buffer + got, limit - first - got,
+                                                   first + got);
+            if (n == 0) {
+                break; // the file has shrunk since we looked
             }
-            streamEnded_ = !more;
+            got += n;
         }
-        readTurn_.fetch_add(1, std::memory_order_release); // keeps kStopped
-        readTurn_.notify_all();
-        return more;
+        slot.block = Block{buffer, 0, false};
+        if (first + got > begin) {
+            const std::uint64_t rangeEnd = std::min(end, first + got);
+            slot.block = BlockOfRange(std::string_view(buffer, got), slot.ticket > 0,
+                                      rangeEnd - begin);
+        }
+    }
+
+    void Queue(Slot& slot) {
+        slot.output.size = 0;
+        slot.messages.size = 0;
+        slot.failed = false;
+        if (threads_.empty()) {
+            Check(slot, spare_);
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            slot.done = false;
+            queue_.push_back(&slot);
+        }
+        queued_.notify_one();
+    }
+
+    void Await(Slot& slot) {
+        if (threads_.empty()) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        checked_.wait(lock, [&] { return slot.done; });
+    }
+
+    // Reads the slot's range when it has not been, counts its lines when they have not been, and
+    // checks what it can.
+    void Check(Slot& slot, std::string& spare) {
+        if (!slot.loaded) {
+            slot.loaded = true;
+            try {
+                ReadRange(slot);
+            } catch (...) {
+                slot.error = std::current_exception();
+                slot.block = Block{};
+            }
+        }
+        if (!slot.counted) {
+            Count(slot, CountLines(slot.block));
+        }
+        LineChecker checker(*this, slot, spare, merged_);
+        slot.begin = SplitBlock(slot.block, slot.begin, kMaxIdentifierBytes, checker);
+    }
+
+    // Blocks are numbered in input order as soon as every block before them is counted.
+    void Count(Slot& slot, std::uint64_t lines) {
+        const std::lock_guard lock(mutex_);
+        slot.lines = lines;
+        slot.counted = true;
+        bool any = false;
+        for (;;) {
+            Slot& next = *slots_[numberedBlocks_ % slots_.size()];
+            if (next.ticket != numberedBlocks_ || !next.counted) {
+                break;
+            }
+            next.firstLine = linesBefore_ + 1;
+            next.numbered = true;
+            linesBefore_ += next.lines;
+            ++numberedBlocks_;
+            any = true;
+        }
+        if (any) {
+            numbered_.notify_all();
+        }
     }
 
     void Work() {
-        // Zeroed, so that the slack copied with an identifier is never uninitialised memory.
-        const auto input = std::make_unique<char[]>(InputBufferSize() + kSlack);
         std::string spare;
-        const std::uint64_t slots = slots_.size();
+        std::unique_lock lock(mutex_);
         for (;;) {
-            const std::uint64_t ticket = nextTicket_.fetch_add(1);
-            Job& job = slots_[ticket % slots];
-            if (Await(written_, [&](std::uint64_t w) { return ticket < w + slots; }) & kStopped) {
+            queued_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+            if (stopped_) {
                 return;
             }
-            Block block;
-            std::exception_ptr error;
-            bool more = false;
-            if (IsFile()) {
-                try {
-                    more = ReadRange(ticket, input.get(), block);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            } else {
-                more = ReadInTurn(ticket, input.get(), block, error);
-            }
-            job.last = !more;
-            job.error = error;
-            if (more) {
-                job.outputSize = 0;
-                job.failures.clear();
-                job.messages.clear();
-                try {
-                    JobSink sink(job, texts_, spare);
-                    job.lines = SplitBlock(block, kMaxIdentifierBytes, sink);
-                } catch (...) {
-                    // Out of memory, say: the writer reports it and ends the run here.
-                    job.last = true;
-                    job.error = std::current_exception();
-                    more = false;
-                }
-            }
-            job.done.store(ticket + 1, std::memory_order_release);
-            job.done.notify_all();
-            if (!more) {
-                return;
-            }
+            Slot& slot = *queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            Check(slot, spare);
+            lock.lock();
+            slot.done = true;
+            checked_.notify_one();
         }
     }
 
-    void Write(const Job& job) {
-        std::size_t written = 0;
-        for (const Failure& failure : job.failures) {
-            out_.Write(std::string_view(job.output.get() + written, failure.outputEnd - written));
-            written = failure.outputEnd;
-            WriteFailure(
-                out_, err_, lines_ + failure.line,
-                std::string_view(job.messages).substr(failure.messageBegin, failure.messageSize));
-            anyFailed_ = true;
+    void Write(Slot& slot) {
+        out_.Write(slot.output.Text());
+        if (slot.messages.size > 0) {
+            err_.Write(slot.messages.Text());
         }
-        out_.Write(std::string_view(job.output.get() + written, job.outputSize - written));
-        lines_ += job.lines;
+        anyFailed_ = anyFailed_ || slot.failed;
     }
 
     const int fd_;
     OutputBuffer& out_;
     OutputBuffer& err_;
+    const bool merged_;
     const CheckTexts texts_;
-    std::vector<Job> slots_; // a ring: ticket n in slots_[n % size]
     std::uint64_t fileBegin_ = 0;
     std::uint64_t fileEnd_ = 0; // 0 unless a regular file is read in ranges
-
-    alignas(64) std::atomic<std::uint64_t> nextTicket_{0};
-    alignas(64) std::atomic<std::uint64_t> readTurn_{0}; // the ticket that may read a stream
-    alignas(64) std::atomic<std::uint64_t> written_{0};  // tickets written, in order
-
-    // Only the thread holding the read turn touches these; the turn passes them on.
-    BlockReader reader_;
-    bool streamEnded_ = false;
-
-    // The writing thread's alone.
-    std::uint64_t lines_ = 0;
+    BlockReader reader_;        // for any other input
+    std::vector<std::unique_ptr<Slot>> slots_; // a ring: block n in slots_[n % size]
+    std::string spare_;                        // the calling thread's, for Check
     bool anyFailed_ = false;
 
+    std::mutex mutex_;
+    std::condition_variable queued_;   // a slot is in queue_, or stopped_
+    std::condition_variable checked_;  // a slot is done
+    std::condition_variable numbered_; // a block has its first line's number, or stopped_
+    std::deque<Slot*> queue_;
+    std::uint64_t numberedBlocks_ = 0; // in input order
+    std::uint64_t linesBefore_ = 0;    // in those blocks
+    bool stopped_ = false;
     std::vector<std::thread> threads_;
 };
 
+LineChecker::LineChecker(Pipeline& pipeline, Slot& slot, std::string& spare, bool merged)
+    : pipeline_(pipeline), slot_(slot), texts_(pipeline.Texts()), spare_(spare), merged_(merged),
+      messages_(merged ? slot.output : slot.messages) {}
+
+std::uint64_t LineChecker::Number() {
+    if (firstLine_ == 0) {
+        firstLine_ = pipeline_.FirstLine(slot_);
+    }
+    return firstLine_ + slot_.checked - 1;
+}
+
 } // namespace
 
-bool CheckStream(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers) {
-    Pipeline pipeline(fd, out, err, workers == 0 ? 1 : workers);
-    return pipeline.WriteAll();
+bool CheckStream(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers, bool sameFile) {
+    Pipeline pipeline(fd, out, err, workers, sameFile);
+    return pipeline.Run();
 }
 
 } // namespace cli

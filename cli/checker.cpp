@@ -3,8 +3,30 @@
 #include "checknumber/checknumber.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace cli {
+namespace {
+
+char* Put(char* to, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+char* PutPrefix(char* to, std::uint64_t number) {
+    to = Put(to, "line ");
+    to = std::to_chars(to, to + 20, number).ptr;
+    return Put(to, ": ");
+}
+
+// C0, DEL and C1: the library names a character as one code point, so these are whole.
+bool IsControl(std::string_view c) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
+    return (c.size() == 1 && (byte(0) < 0x20 || byte(0) == 0x7F)) ||
+           (c.size() == 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F);
+}
+
+} // namespace
 
 CheckTexts::CheckTexts() {
     for (std::size_t n = 0; n < texts_.size(); ++n) {
@@ -22,18 +44,29 @@ std::string_view CheckTexts::Other(std::int32_t checkNumber, std::string& spare)
     return spare;
 }
 
-void WriteFailure(OutputBuffer& out, OutputBuffer& err, std::uint64_t number,
-                  std::string_view message) {
-    // Output first, so that with 2>&1 each message follows its own line.
-    out.Flush();
-    char prefix[32] = "line ";
-    char* end = std::to_chars(prefix + 5, prefix + sizeof prefix - 2, number).ptr;
-    *end++ = ':';
-    *end++ = ' ';
-    err.Append(std::string_view(prefix, static_cast<std::size_t>(end - prefix)));
-    err.Append(message);
-    err.Append("\n");
-    err.Flush();
+std::size_t FormatFailure(char* to, std::uint64_t number, std::string_view character) {
+    char* p = PutPrefix(to, number);
+    p = Put(p, checknumber::kConversionPrefix);
+    if (IsControl(character)) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const unsigned code = character.size() == 1
+                                  ? static_cast<unsigned char>(character[0])
+                                  : static_cast<unsigned char>(character[1]); // U+0080..U+009F
+        p = Put(p, "U+00");
+        *p++ = kHex[code >> 4];
+        *p++ = kHex[code & 0xF];
+    } else {
+        p = Put(p, character);
+    }
+    p = Put(p, checknumber::kConversionSuffix);
+    *p++ = '\n';
+    return static_cast<std::size_t>(p - to);
+}
+
+std::size_t FormatTooLong(char* to, std::uint64_t number) {
+    char* p = PutPrefix(to, number);
+    p = Put(p, "identifier too long (more than 4096 bytes)\n");
+    return static_cast<std::size_t>(p - to);
 }
 
 bool CheckArguments(const std::vector<std::string_view>& identifiers, OutputBuffer& out,
@@ -41,22 +74,27 @@ bool CheckArguments(const std::vector<std::string_view>& identifiers, OutputBuff
     const CheckTexts texts;
     std::string spare;
     bool anyFailed = false;
+    char message[kMaxMessage];
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
         const std::string_view identifier = identifiers[i];
+        std::size_t size = 0;
         if (identifier.size() > kMaxIdentifierBytes) {
-            out.Append("\n");
-            WriteFailure(out, err, i + 1, kTooLongMessage);
-            anyFailed = true;
-            continue;
+            size = FormatTooLong(message, i + 1);
+        } else {
+            const std::int32_t checkNumber = checknumber::CheckIdentifier(identifier);
+            if (checkNumber >= 0) {
+                out.Append(texts.Get(checkNumber, spare));
+                out.Append("\n");
+                continue;
+            }
+            size = FormatFailure(message, i + 1, checknumber::FailingCharacter(identifier));
         }
-        try {
-            out.Append(texts.Get(checknumber::ComputeCheckNumber(identifier), spare));
-            out.Append("\n");
-        } catch (const checknumber::ConversionError& e) {
-            out.Append("\n");
-            WriteFailure(out, err, i + 1, e.what());
-            anyFailed = true;
-        }
+        // Output first, so that with 2>&1 each message follows its own line.
+        out.Append("\n");
+        out.Flush();
+        err.Append(std::string_view(message, size));
+        err.Flush();
+        anyFailed = true;
     }
     out.Flush();
     return anyFailed;

@@ -14,7 +14,6 @@ namespace cli {
 
 // Longer identifiers fail without being computed or echoed, so memory stays bounded on any input.
 inline constexpr std::size_t kMaxIdentifierBytes = 4096;
-inline constexpr std::string_view kTooLongMessage = "identifier too long (more than 4096 bytes)";
 
 // The library's text of every check number, made once and then only read, by any thread.
 class CheckTexts {
@@ -45,9 +44,16 @@ private:
     bool twoCharacters_ = true;
 };
 
-// Writes "line <number>: <message>" on `err` at once, after whatever `out` holds.
-void WriteFailure(OutputBuffer& out, OutputBuffer& err, std::uint64_t number,
-                  std::string_view message);
+// Room that FormatFailure and FormatTooLong need.
+inline constexpr std::size_t kMaxMessage = 96;
+
+// Writes "line <number>: <the library's message naming `character`>" and a LF at `to`, a control
+// character shown as U+XXXX (a raw CR would send the terminal's cursor back over the line).
+// Returns how many bytes it wrote.
+std::size_t FormatFailure(char* to, std::uint64_t number, std::string_view character);
+
+// Writes "line <number>: identifier too long (more than 4096 bytes)" and a LF at `to`.
+std::size_t FormatTooLong(char* to, std::uint64_t number);
 
 // Writes each identifier's text on a line of its own, or an empty line and a failure numbered by
 // its position. Returns whether any failed.
@@ -55,9 +61,10 @@ bool CheckArguments(const std::vector<std::string_view>& identifiers, OutputBuff
                     OutputBuffer& err);
 
 // Reads `fd` to its end and writes "identifier<TAB>text" for each line (see blocks.h), an
-// empty text and a failure numbered by its line for each that fails. Lines are checked on
-// `workers` threads; the output keeps the input's order. Returns whether any failed; throws
-// std::system_error when reading or writing fails.
-bool CheckStream(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers);
+// empty text and a failure numbered by its line for each that fails, in input order. Lines are
+// checked on up to `workers` threads, or on the calling thread alone for 1. Messages go to `err`,
+// or when it is the same file as `out`, through `out` after their lines'. Returns whether any
+// failed; throws std::system_error when reading or writing fails.
+bool CheckStream(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers, bool sameFile);
 
 } // namespace cli

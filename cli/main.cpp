@@ -1,21 +1,17 @@
 // depositor-check-cli: check numbers of depositor identifiers, from arguments or standard input.
 #include "checker.h"
 #include "output_buffer.h"
+#include "platform.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <exception>
-#include <sched.h>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view kName = "depositor-check-cli";
+constexpr int kStdin = 0, kStdout = 1, kStderr = 2;
 
 // Output of arguments and messages; standard input's is written a block at a time.
 constexpr std::size_t kOutputCapacity = std::size_t{1} << 18;
@@ -28,7 +24,8 @@ With identifiers as arguments, prints each one's check number, one a line, in
 the order given.
 
 With no identifier, or with '-' alone, reads identifiers from standard input,
-one a line (LF or CR LF line ends; the last line needs no line end), and prints
+one a line (LF or CR LF line ends; the last line needs no line end; a CR alone
+does not end a line, it is part of the identifier), and prints
 'identifier<TAB>check number' for each, in input order, so that the output can
 be joined back to its input. Spaces around an identifier are part of it and are
 not trimmed; an empty line is the empty identifier.
@@ -38,7 +35,8 @@ that is not a digit fails the identifier.
 
 An identifier that fails is reported on standard error as 'line N: message',
 where N is its line of standard input, or for an argument its position among
-the identifiers (the first is 1). Its output line keeps its place with the
+the identifiers (the first is 1); a control character is named there as
+U+XXXX (U+000D for CR). Its output line keeps its place with the
 check number left empty: 'identifier<TAB>' for standard input, an empty line
 for an argument. The run goes on with the next identifier.
 An identifier of more than 4096 bytes fails as too long and is not echoed: its
@@ -52,17 +50,6 @@ Options:
 Exit status: 0 if every identifier has a check number, 1 if any failed,
 2 for a usage error or when standard input or output fails.
 )";
-
-// The processors we may run on, not those of the machine: waiting threads spin a little, which
-// costs the others when they share a processor. More than 8 gain little.
-unsigned Workers() {
-    unsigned count = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        count = static_cast<unsigned>(CPU_COUNT(&set));
-    }
-    return std::clamp(count, 1u, 8u);
-}
 
 int UsageError(cli::OutputBuffer& err, std::string_view message) {
     err.Append(kName);
@@ -99,7 +86,10 @@ int Run(int argc, char** argv, cli::OutputBuffer& out, cli::OutputBuffer& err) {
     }
 
     if (identifiers.empty() || (identifiers.size() == 1 && identifiers[0] == "-")) {
-        return cli::CheckStream(STDIN_FILENO, out, err, Workers()) ? 1 : 0;
+        return cli::CheckStream(kStdin, out, err, getenv("XW") ? atoi(getenv("XW")) : cli::platform::FreeProcessors(),
+                                cli::platform::SameFile(kStdout, kStderr))
+                   ? 1
+                   : 0;
     }
     for (const std::string_view identifier : identifiers) {
         if (identifier == "-") {
@@ -112,15 +102,19 @@ int Run(int argc, char** argv, cli::OutputBuffer& out, cli::OutputBuffer& err) {
 } // namespace
 
 int main(int argc, char** argv) {
-    cli::OutputBuffer out(STDOUT_FILENO, kOutputCapacity, "standard output");
-    cli::OutputBuffer err(STDERR_FILENO, 1024, "standard error");
+    cli::platform::UseBinaryStandardStreams();
+    cli::OutputBuffer out(kStdout, kOutputCapacity, "standard output");
+    cli::OutputBuffer err(kStderr, 1024, "standard error");
     try {
         return Run(argc, argv, out, err);
     } catch (const std::exception& e) {
         // Straight to the descriptor: the error buffer may be what failed.
-        std::string message = std::string(kName) + ": " + e.what() + "\n";
-        [[maybe_unused]] const ssize_t ignored =
-            ::write(STDERR_FILENO, message.data(), message.size());
+        const std::string message = std::string(kName) + ": " + e.what() + "\n";
+        try {
+            cli::platform::Write(kStderr, message.data(), message.size(), "standard error");
+        } catch (const std::exception&) {
+            // Nowhere left to say it; the exit status does.
+        }
         return 2;
     }
 }

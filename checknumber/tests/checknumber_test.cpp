@@ -8,7 +8,9 @@
 
 namespace {
 
+using checknumber::CheckIdentifier;
 using checknumber::CheckNumberText;
+using checknumber::FailingCharacter;
 using checknumber::ComputeCheckNumber;
 using checknumber::ConversionError;
 
@@ -29,6 +31,8 @@ TEST_P(KnownResults, ComputesNumberAndText) {
     const std::int32_t number = ComputeCheckNumber(c.identifier);
     EXPECT_EQ(number, c.checkNumber);
     EXPECT_EQ(CheckNumberText(number), c.text);
+    EXPECT_EQ(CheckIdentifier(c.identifier), c.checkNumber);
+    EXPECT_EQ(FailingCharacter(c.identifier), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +72,12 @@ TEST_P(Failures, NamesTheLeftmostNonDigit) {
     } catch (const ConversionError& e) {
         EXPECT_EQ(std::string(e.what()), "'" + c.named + "' is not a valid integer value");
     }
+    // The same character without the exception, and the same message from its parts.
+    EXPECT_EQ(CheckIdentifier(c.identifier), -1);
+    EXPECT_EQ(FailingCharacter(c.identifier), c.named);
+    EXPECT_EQ(std::string(checknumber::kConversionPrefix) + c.named +
+                  std::string(checknumber::kConversionSuffix),
+              "'" + c.named + "' is not a valid integer value");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,9 +210,13 @@ void ExpectMatchesReference(const std::string& identifier) {
     const std::int64_t expected = Reference::Compute(identifier);
     if (expected >= 0) {
         EXPECT_EQ(ComputeCheckNumber(identifier), expected) << identifier;
+        EXPECT_EQ(CheckIdentifier(identifier), expected) << identifier;
+        EXPECT_EQ(FailingCharacter(identifier), "") << identifier;
         return;
     }
     const std::string named = Utf8(static_cast<char32_t>(-expected - 1));
+    EXPECT_EQ(CheckIdentifier(identifier), -1) << testing::PrintToString(identifier);
+    EXPECT_EQ(FailingCharacter(identifier), named) << testing::PrintToString(identifier);
     try {
         const std::int32_t got = ComputeCheckNumber(identifier);
         ADD_FAILURE() << "expected a failure naming " << named << ", got " << got;

@@ -1,6 +1,6 @@
 // Both ways of cutting input into blocks, against a plain split of the whole text, with a small
 // limit and small reads so that line ends, CRs and the limit fall at every place relative to
-// the reads.
+// the reads; blocks split in one pass or in several, and counted.
 #include "blocks.h"
 
 #include <algorithm>
@@ -52,21 +52,42 @@ std::vector<Event> Expected(const std::string& input, std::size_t maxLine) {
     return events;
 }
 
+// Like the program's checker, it may stop taking lines once it has taken one (its buffers are
+// full); the next pass goes on from there. CountLines must agree with what it was given.
 struct Recorder {
+    explicit Recorder(std::size_t takes) : takesPerPass(takes) {}
     std::vector<Event> events;
-    std::uint64_t base = 0; // lines of the blocks before
-    void Line(std::string_view line, std::uint64_t number) {
-        events.push_back({base + number, false, std::string(line)});
+    std::size_t takesPerPass; // 0 for no limit
+    std::size_t taken = 0;    // in this pass
+    bool Take() { return takesPerPass == 0 || taken++ < takesPerPass; }
+    bool Line(std::string_view line) {
+        if (!Take()) {
+            return false;
+        }
+        events.push_back({events.size() + 1, false, std::string(line)});
+        return true;
     }
-    void TooLong(std::uint64_t number) { events.push_back({base + number, true, ""}); }
+    bool TooLong() {
+        if (!Take()) {
+            return false;
+        }
+        events.push_back({events.size() + 1, true, ""});
+        return true;
+    }
     void Add(const cli::Block& block, std::size_t maxLine) {
-        base += cli::SplitBlock(block, maxLine, *this);
+        const std::size_t before = events.size();
+        std::size_t at = 0;
+        do {
+            taken = 0;
+            at = cli::SplitBlock(block, at, maxLine, *this);
+        } while (at < block.size);
+        EXPECT_EQ(cli::CountLines(block), events.size() - before);
     }
 };
 
 // As a stream: one block after another, each from one or more reads.
 std::vector<Event> ReadAsStream(const std::string& input, std::size_t maxLine,
-                                std::size_t readSize) {
+                                std::size_t readSize, std::size_t takes) {
     std::size_t at = 0;
     const auto read = [&](char* into, std::size_t most) {
         const std::size_t n = std::min(most, input.size() - at);
@@ -76,7 +97,7 @@ std::vector<Event> ReadAsStream(const std::string& input, std::size_t maxLine,
     };
     cli::BlockReader reader(maxLine);
     std::vector<char> buffer(reader.BufferSize(readSize));
-    Recorder recorder;
+    Recorder recorder(takes);
     cli::Block block;
     while (reader.Next(read, buffer.data(), readSize, block)) {
         recorder.Add(block, maxLine);
@@ -87,7 +108,7 @@ std::vector<Event> ReadAsStream(const std::string& input, std::size_t maxLine,
 // As a file: each range cut from just the bytes its reader would have, in any order; the blocks
 // are only split in order.
 std::vector<Event> ReadAsFile(const std::string& input, std::size_t maxLine,
-                              std::size_t rangeSize) {
+                              std::size_t rangeSize, std::size_t takes) {
     std::vector<std::string> copies; // what each range's reader has, and nothing more
     std::vector<cli::Block> blocks;
     for (std::size_t begin = 0; begin < input.size(); begin += rangeSize) {
@@ -101,7 +122,7 @@ std::vector<Event> ReadAsFile(const std::string& input, std::size_t maxLine,
         const std::size_t size = std::min(rangeSize, input.size() - begin);
         blocks.insert(blocks.begin(), cli::BlockOfRange(copies[i], i > 0, size));
     }
-    Recorder recorder;
+    Recorder recorder(takes);
     for (const cli::Block& block : blocks) {
         recorder.Add(block, maxLine);
     }
@@ -122,12 +143,15 @@ TEST(Blocks, MatchASplitOfTheWholeTextForEveryShortInput) {
             for (std::size_t maxLine : {0, 2, 3}) {
                 const std::vector<Event> expected = Expected(input, maxLine);
                 for (std::size_t readSize = 1; readSize <= 8; ++readSize) {
-                    ASSERT_EQ(ReadAsStream(input, maxLine, readSize), expected)
-                        << "stream " << testing::PrintToString(input) << ", limit " << maxLine
-                        << ", reads of " << readSize;
-                    ASSERT_EQ(ReadAsFile(input, maxLine, readSize), expected)
-                        << "file " << testing::PrintToString(input) << ", limit " << maxLine
-                        << ", ranges of " << readSize;
+                    for (std::size_t takes : {0, 1, 2}) {
+                        ASSERT_EQ(ReadAsStream(input, maxLine, readSize, takes), expected)
+                            << "stream " << testing::PrintToString(input) << ", limit "
+                            << maxLine << ", reads of " << readSize << ", " << takes
+                            << " lines a pass";
+                        ASSERT_EQ(ReadAsFile(input, maxLine, readSize, takes), expected)
+                            << "file " << testing::PrintToString(input) << ", limit " << maxLine
+                            << ", ranges of " << readSize << ", " << takes << " lines a pass";
+                    }
                 }
             }
             std::size_t i = 0;
