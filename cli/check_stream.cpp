@@ -32,7 +32,7 @@ constexpr std::size_t kSlack = 16;
 // "<TAB>00\n"); only runs of failing lines much shorter than their messages come to the end of
 // their buffer.
 constexpr std::size_t kOutputCapacity = 4 * kReadSize;
-constexpr std::size_t kMessageCapacity = 4 * kReadSize;
+constexpr std::size_t kMessageCapacity = 2 * kReadSize;
 
 // More gain little: reading and writing on one thread limit the speed first.
 constexpr unsigned kMostWorkers = 8;
@@ -240,7 +240,7 @@ public:
                 }
                 Write(slot);
                 if (slot.begin < slot.block.size) {
-                    Queue(slot); // the rest of the block
+                    Queue(slot, true); // the rest of the block, before any other
                 } else {
                     ++written;
                 }
@@ -304,7 +304,7 @@ private:
         }
     }
 
-    void Queue(Slot& slot) {
+    void Queue(Slot& slot, bool first = false) {
         slot.output.size = 0;
         slot.messages.size = 0;
         slot.failed = false;
@@ -315,7 +315,11 @@ private:
         {
             const std::lock_guard lock(mutex_);
             slot.done = false;
-            queue_.push_back(&slot);
+            if (first) {
+                queue_.push_front(&slot);
+            } else {
+                queue_.push_back(&slot);
+            }
         }
         queued_.notify_one();
     }

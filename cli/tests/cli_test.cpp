@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -111,7 +114,7 @@ void FeedPipe(int from, int to) {
 // fork, not posix_spawn: a child that borrows our address space until exec reports our peak
 // memory as its own. A forked one still starts out counting what we hold at the time.
 pid_t Start(const std::vector<std::string>& args, int in, const char* stdoutPath, int out,
-            int err) {
+            int err, bool ignoreSigpipe = false) {
     std::vector<std::string> strings = args;
     strings.insert(strings.begin(), DC_CLI_PATH);
     std::vector<char*> argv;
@@ -121,6 +124,9 @@ pid_t Start(const std::vector<std::string>& args, int in, const char* stdoutPath
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (ignoreSigpipe) {
+            ::signal(SIGPIPE, SIG_IGN); // as under systemd, or a parent in Python or Go
+        }
         if (stdoutPath != nullptr) {
             out = ::open(stdoutPath, O_WRONLY);
         }
@@ -135,7 +141,7 @@ pid_t Start(const std::vector<std::string>& args, int in, const char* stdoutPath
 
 // Runs the program on the file `in` from its current offset, given as it is or through a pipe.
 Result RunCliOn(const std::vector<std::string>& args, int in, Feed feed,
-                const char* stdoutPath = nullptr) {
+                const char* stdoutPath = nullptr, bool oneFile = false) {
     Result result;
     TempFile out, err;
     int pipeFds[2] = {-1, -1};
@@ -143,8 +149,8 @@ Result RunCliOn(const std::vector<std::string>& args, int in, Feed feed,
         ADD_FAILURE() << "pipe2: " << strerror(errno);
         return result;
     }
-    const pid_t pid =
-        Start(args, feed == Feed::Pipe ? pipeFds[0] : in, stdoutPath, out.fd(), err.fd());
+    const pid_t pid = Start(args, feed == Feed::Pipe ? pipeFds[0] : in, stdoutPath, out.fd(),
+                            oneFile ? out.fd() : err.fd());
     std::thread feeder;
     if (feed == Feed::Pipe) {
         ::close(pipeFds[0]);
@@ -173,10 +179,34 @@ Result RunCliOn(const std::vector<std::string>& args, int in, Feed feed,
 }
 
 Result RunCli(const std::vector<std::string>& args, const std::string& input,
-              Feed feed = Feed::File, const char* stdoutPath = nullptr) {
+              Feed feed = Feed::File, const char* stdoutPath = nullptr, bool oneFile = false) {
     TempFile in;
     in.Write(input);
-    return RunCliOn(args, in.fd(), feed, stdoutPath);
+    return RunCliOn(args, in.fd(), feed, stdoutPath, oneFile);
+}
+
+// The message as the program shows it: a control character named U+XXXX.
+std::string Shown(const std::string& message) {
+    std::string shown;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const auto c = static_cast<unsigned char>(message[i]);
+        const auto next = i + 1 < message.size() ? static_cast<unsigned char>(message[i + 1]) : 0;
+        unsigned code = 0x100;
+        if (c < 0x20 || c == 0x7F) {
+            code = c;
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            code = next;
+            ++i;
+        }
+        if (code == 0x100) {
+            shown += static_cast<char>(c);
+        } else {
+            char name[8];
+            std::snprintf(name, sizeof name, "U+%04X", code);
+            shown += name;
+        }
+    }
+    return shown;
 }
 
 std::string Failed(int line, std::string_view character) {
@@ -241,7 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"SpacesKept", {"123456789012345 ", " 1"}, "", "38\n\n", Failed(2, " "), 1},
         Case{"Longest", {std::string(4096, '1')}, "", "21\n", "", 0},
-        Case{"TooLong", {std::string(4097, '1'), "1"}, "", "\n08\n", TooLong(1), 1}),
+        Case{"TooLong", {std::string(4097, '1'), "1"}, "", "\n08\n", TooLong(1), 1},
+        // A terminal would act on them: TAB, ESC, DEL and a C1 character are named instead.
+        Case{"ControlCharactersNamed",
+             {"1\t2", "\x1B[2J", "\x7F", "1\xC2\x85", "\xC2\xA0"},
+             "",
+             "\n\n\n\n\n",
+             Failed(1, "U+0009") + Failed(2, "U+001B") + Failed(3, "U+007F") +
+                 Failed(4, "U+0085") + Failed(5, "\xC2\xA0"),
+             1}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,6 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Dash", {"-"}, "1\n", "1\t08\n", "", 0},
         Case{"CrLf", {}, "12345\r\n1\r\n\r\n", "12345\t01\n1\t08\n\t00\n", "", 0},
         Case{"NoFinalLineEnd", {}, "12345\r\n1", "12345\t01\n1\t08\n", "", 0},
+        // CR alone ends no line; its message must not send the cursor back over the line.
+        Case{"CrOnly",
+             {},
+             "12\r34\r",
+             "12\r34\r\t\n",
+             Failed(1, "U+000D"),
+             1},
         Case{"EmptyInput", {}, "", "", "", 0},
         Case{"EmptyLines", {}, "\n\n58", "\t00\n\t00\n58\t00\n", "", 0},
         Case{"SpacesKept",
@@ -318,6 +363,8 @@ TEST(CliHelp, DescribesLineNumbersAndTheLimit) {
     EXPECT_EQ(r.out.rfind("Usage: depositor-check-cli", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("position among"), std::string::npos);
     EXPECT_NE(r.out.find("4096 bytes"), std::string::npos);
+    EXPECT_NE(r.out.find("a CR alone\ndoes not end a line"), std::string::npos);
+    EXPECT_NE(r.out.find("U+000D"), std::string::npos);
 }
 
 // Enough lines that the other threads are still busy when writing fails.
@@ -332,6 +379,173 @@ TEST(CliOutput, FailureToWriteIsAnError) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err,
                   "depositor-check-cli: cannot write standard output: No space left on device\n");
+    }
+}
+
+// The program on pipes that the test writes and reads as it goes, as a parent program would.
+class Conversation {
+public:
+    // O_NONBLOCK on the program's own ends of the pipes when asked: another program may have
+    // set it on a descriptor that it shares.
+    explicit Conversation(bool nonBlockingInput = false, bool nonBlockingOutput = false,
+                          bool ignoreSigpipe = false) {
+        if (::pipe2(in_, O_CLOEXEC) != 0 || ::pipe2(out_, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe2: " << strerror(errno);
+            return;
+        }
+        if (nonBlockingInput) {
+            ::fcntl(in_[0], F_SETFL, ::fcntl(in_[0], F_GETFL) | O_NONBLOCK);
+        }
+        if (nonBlockingOutput) {
+            ::fcntl(out_[1], F_SETFL, ::fcntl(out_[1], F_GETFL) | O_NONBLOCK);
+        }
+        pid_ = Start({}, in_[0], nullptr, out_[1], err_.fd(), ignoreSigpipe);
+        CloseEnd(in_[0]);
+        CloseEnd(out_[1]);
+        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (pid_ <= 0 || pidfd_ < 0) {
+            ADD_FAILURE() << "cannot start or watch the program: " << strerror(errno);
+        }
+    }
+    ~Conversation() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        for (int* fd : {&in_[1], &out_[0], &pidfd_}) {
+            CloseEnd(*fd);
+        }
+    }
+    Conversation(const Conversation&) = delete;
+    Conversation& operator=(const Conversation&) = delete;
+
+    // From any thread; a program that has quit gives EPIPE, not SIGPIPE.
+    void Send(std::string_view text) {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        EXPECT_TRUE(TempFile::WriteAll(in_[1], text));
+    }
+    void CloseInput() { CloseEnd(in_[1]); }
+    void CloseOutput() { CloseEnd(out_[0]); }
+
+    // What the program writes until `text` has come, or its output ends, or the bound passes.
+    std::string ReadUntil(std::string_view text, int boundMs = 10000) {
+        while (received_.find(text) == std::string::npos && Readable(out_[0], boundMs)) {
+            char chunk[65536];
+            const ssize_t n = ::read(out_[0], chunk, sizeof chunk);
+            if (n <= 0) {
+                break;
+            }
+            received_.append(chunk, static_cast<std::size_t>(n));
+        }
+        return received_;
+    }
+
+    // The exit code, or -1 if the program is still running when the bound passes.
+    int WaitForExit(int boundMs = 10000) {
+        if (!Readable(pidfd_, boundMs)) {
+            return -1;
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string Errors() const { return err_.Read(); }
+
+private:
+    static bool Readable(int fd, int boundMs) {
+        pollfd p{fd, POLLIN, 0};
+        int n = 0;
+        while ((n = ::poll(&p, 1, boundMs)) < 0 && errno == EINTR) {
+        }
+        return n > 0;
+    }
+    static void CloseEnd(int& fd) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    int in_[2] = {-1, -1};
+    int out_[2] = {-1, -1};
+    TempFile err_;
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    bool exited_ = false;
+    std::string received_;
+};
+
+// With SIGPIPE ignored a closed reader is a write error, which ends the run there and then,
+// while the input is still open and silent.
+TEST(CliOutput, AnErrorEndsTheRunWithoutWaitingForInput) {
+    Conversation c(false, false, true);
+    c.Send("1\n");
+    EXPECT_EQ(c.ReadUntil("1\t08\n"), "1\t08\n");
+    c.CloseOutput();
+    c.Send("2\n");
+    const int exitCode = c.WaitForExit();
+    ASSERT_NE(exitCode, -1) << "still running after its output failed: it waits for input";
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_EQ(c.Errors(), "depositor-check-cli: cannot write standard output: Broken pipe\n");
+}
+
+// An answer comes for each line as it is typed, and a non-blocking descriptor is waited on.
+TEST(CliInput, NonBlockingInputIsWaitedOn) {
+    for (const bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        Conversation c(nonBlocking);
+        c.Send("1\n");
+        EXPECT_EQ(c.ReadUntil("1\t08\n"), "1\t08\n");
+        c.Send("12a45\n58\n");
+        EXPECT_EQ(c.ReadUntil("58\t00\n"), "1\t08\n12a45\t\n58\t00\n");
+        c.CloseInput();
+        EXPECT_EQ(c.WaitForExit(), 1);
+        EXPECT_EQ(c.Errors(), Failed(2, "a"));
+    }
+}
+
+TEST(CliOutput, NonBlockingOutputIsWaitedOn) {
+    Conversation c(false, true);
+    std::string input, expected;
+    for (int i = 0; i < 100000; ++i) {
+        input += "123456789012345\n";
+        expected += "123456789012345\t38\n";
+    }
+    // Written from another thread, since the output pipe fills up long before the input is in.
+    std::thread feeder([&] {
+        c.Send(input);
+        c.CloseInput();
+    });
+    const std::string out = c.ReadUntil(expected);
+    feeder.join();
+    EXPECT_EQ(c.WaitForExit(), 0);
+    EXPECT_TRUE(out == expected) << out.size() << " bytes, not " << expected.size();
+    EXPECT_EQ(c.Errors(), "");
+}
+
+// In one file, as with 2>&1, each message comes right after its own line, over many blocks.
+TEST(CliOutput, MessagesFollowTheirLinesInOneFile) {
+    std::string input, expected;
+    for (int line = 1; line <= 300000; ++line) {
+        if (line % 997 == 0) {
+            input += "12a45\n";
+            expected += "12a45\t\n" + Failed(line, "a");
+        } else {
+            input += "123456789012345\n";
+            expected += "123456789012345\t38\n";
+        }
+    }
+    for (const Feed feed : {Feed::File, Feed::Pipe}) {
+        SCOPED_TRACE(testing::PrintToString(feed));
+        const Result r = RunCli({}, input, feed, nullptr, true);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out == expected) << "not in order";
     }
 }
 
@@ -363,6 +577,23 @@ TEST_P(CliMemory, StaysBoundedOnAHugeLine) {
     EXPECT_EQ(r.out, "\t\n1\t08\n");
     EXPECT_EQ(r.err, TooLong(1));
     EXPECT_LT(r.maxRssKiB, small.maxRssKiB + (16 << 10)) << "the line seems to be held in memory";
+}
+
+// Failing lines cost a message each, far more bytes than their own: those too are written as they
+// come, not held.
+TEST_P(CliMemory, StaysBoundedOnFailingLines) {
+    const int lines = 4 << 20;
+    std::string input;
+    for (int line = 1; line <= lines; ++line) {
+        input += "x\n";
+    }
+    const Result small = RunCli({}, "1\n", GetParam()); // now that we hold as much as we will
+    const Result r = RunCli({}, input, GetParam());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.size(), 3u * lines);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), lines);
+    EXPECT_TRUE(r.err.ends_with(Failed(lines - 1, "x") + Failed(lines, "x")));
+    EXPECT_LT(r.maxRssKiB, small.maxRssKiB + (16 << 10)) << "the messages seem to be held";
 }
 
 INSTANTIATE_TEST_SUITE_P(Feeds, CliMemory, testing::Values(Feed::File, Feed::Pipe),
@@ -415,7 +646,7 @@ TEST_P(CliLines, MatchesTheLibraryLineByLine) {
             try {
                 text = checknumber::CheckNumberText(checknumber::ComputeCheckNumber(id));
             } catch (const checknumber::ConversionError& e) {
-                err += "line " + std::to_string(line) + ": " + e.what() + "\n";
+                err += "line " + std::to_string(line) + ": " + Shown(e.what()) + "\n";
                 ok = false;
             }
         }
