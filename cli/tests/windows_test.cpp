@@ -1,0 +1,269 @@
+// depositor-check-cli.exe under Windows (Wine): started with its standard streams on files and
+// pipes, as a batch file or another program would, and what it writes and how it exits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+struct Result {
+    std::string out;
+    std::string err;
+    int exitCode = -1; // -1: still running when the bound passed
+};
+
+std::wstring Widen(const std::string& s) {
+    std::wstring w(s.size(), L'\0');
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        w[i] = static_cast<unsigned char>(s[i]); // the arguments here are ASCII
+    }
+    return w;
+}
+
+std::wstring ProgramPath() {
+    std::string p = DC_CLI_PATH;
+    if (!p.empty() && p[0] == '/') {
+        p = "Z:" + p; // Wine maps the Unix root to Z:
+    }
+    for (char& c : p) {
+        c = c == '/' ? '\\' : c;
+    }
+    return Widen(p);
+}
+
+// An argument as the C runtime's parser reads it back (none here holds a quote or backslash).
+std::wstring Quoted(const std::string& arg) {
+    return L"\"" + Widen(arg) + L"\"";
+}
+
+SECURITY_ATTRIBUTES Inheritable() {
+    return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+}
+
+// A temporary file, deleted when closed.
+class TempFile {
+public:
+    TempFile() {
+        wchar_t dir[MAX_PATH], name[MAX_PATH];
+        GetTempPathW(MAX_PATH, dir);
+        GetTempFileNameW(dir, L"cli", 0, name);
+        SECURITY_ATTRIBUTES sa = Inheritable();
+        handle_ = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr);
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
+    }
+    ~TempFile() { CloseHandle(handle_); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    HANDLE handle() const { return handle_; }
+    void Write(const std::string& data) {
+        DWORD written = 0;
+        EXPECT_TRUE(data.empty() || WriteFile(handle_, data.data(), static_cast<DWORD>(data.size()),
+                                              &written, nullptr));
+        SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
+    }
+    std::string Read() const {
+        SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
+        std::string text;
+        char chunk[65536];
+        DWORD n = 0;
+        while (ReadFile(handle_, chunk, sizeof chunk, &n, nullptr) && n > 0) {
+            text.append(chunk, n);
+        }
+        return text;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// A pipe whose one end the program inherits.
+struct Pipe {
+    explicit Pipe(bool childReads) {
+        SECURITY_ATTRIBUTES sa = Inheritable();
+        EXPECT_TRUE(CreatePipe(&read, &write, &sa, 0));
+        SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
+    }
+    ~Pipe() {
+        Close(read);
+        Close(write);
+    }
+    static void Close(HANDLE& h) {
+        if (h != nullptr) {
+            CloseHandle(h);
+            h = nullptr;
+        }
+    }
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+};
+
+class Program {
+public:
+    Program(const std::vector<std::string>& args, HANDLE in, HANDLE out, HANDLE err) {
+        std::wstring command = L"\"" + ProgramPath() + L"\"";
+        for (const std::string& arg : args) {
+            command += L" " + Quoted(arg);
+        }
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = in;
+        si.hStdOutput = out;
+        si.hStdError = err;
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                  CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_) != FALSE;
+        EXPECT_TRUE(started_) << "cannot start the program: error " << GetLastError();
+    }
+    ~Program() {
+        if (started_) {
+            if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(pi_.hProcess, 99);
+            }
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The exit code, or -1 when it is still running after the bound.
+    int Wait(DWORD boundMs = 60000) const {
+        if (!started_ || WaitForSingleObject(pi_.hProcess, boundMs) != WAIT_OBJECT_0) {
+            return -1;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(pi_.hProcess, &code);
+        return static_cast<int>(code);
+    }
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION pi_{};
+};
+
+enum class Feed { File, Pipe };
+
+Result RunProgram(const std::vector<std::string>& args, const std::string& input, Feed feed) {
+    TempFile in, out, err;
+    Result r;
+    if (feed == Feed::File) {
+        in.Write(input);
+        Program program(args, in.handle(), out.handle(), err.handle());
+        r.exitCode = program.Wait();
+    } else {
+        Pipe pipe(true);
+        Program program(args, pipe.read, out.handle(), err.handle());
+        Pipe::Close(pipe.read);
+        // In pieces, so that reads end inside lines.
+        std::thread feeder([&] {
+            for (std::size_t at = 0; at < input.size(); at += 7001) {
+                const std::string piece = input.substr(at, 7001);
+                DWORD n = 0;
+                if (!WriteFile(pipe.write, piece.data(), static_cast<DWORD>(piece.size()), &n,
+                               nullptr)) {
+                    break;
+                }
+            }
+            Pipe::Close(pipe.write);
+        });
+        r.exitCode = program.Wait();
+        feeder.join();
+    }
+    r.out = out.Read();
+    r.err = err.Read();
+    return r;
+}
+
+std::string Failed(int line, const std::string& character) {
+    return "line " + std::to_string(line) + ": '" + character + "' is not a valid integer value\n";
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int exitCode;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliOnWindows : public testing::TestWithParam<Case> {};
+
+TEST_P(CliOnWindows, WritesAndExitsAsOnLinux) {
+    const Case& c = GetParam();
+    for (const Feed feed : {Feed::File, Feed::Pipe}) {
+        SCOPED_TRACE(feed == Feed::File ? "file" : "pipe");
+        const Result r = RunProgram(c.args, c.input, feed);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.out == c.out) << testing::PrintToString(r.out.substr(0, 200));
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+std::string ManyLines(bool output) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) {
+        text += output ? "123456789012345\t38\n" : "123456789012345\r\n";
+    }
+    return text;
+}
+
+// Bytes, not text: no CR LF translation either way, no end at Ctrl-Z, LF line ends out.
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliOnWindows,
+    testing::Values(
+        Case{"Arguments", {"12345", "1", "58", "12a45", ""}, "", "01\n08\n00\n\n00\n",
+             Failed(4, "a"), 1},
+        Case{"ArgumentControlCharacter", {"1\t2"}, "", "\n", Failed(1, "U+0009"), 1},
+        Case{"StandardInput",
+             {},
+             "12345\r\n1\n\n12a45\n\x1A" "58\n12\r34\r",
+             "12345\t01\n1\t08\n\t00\n12a45\t\n\x1A" "58\t\n12\r34\r\t\n",
+             Failed(4, "a") + Failed(5, "U+001A") + Failed(6, "U+000D"),
+             1},
+        Case{"TooLong", {}, std::string(5000, '1') + "\n1", "\t\n1\t08\n",
+             "line 1: identifier too long (more than 4096 bytes)\n", 1},
+        Case{"ManyBlocks", {}, ManyLines(false), ManyLines(true), "", 0},
+        Case{"UnknownOption", {"-x"}, "", "",
+             "depositor-check-cli: unknown option '-x'\n"
+             "Try 'depositor-check-cli --help' for more information.\n",
+             2}),
+    [](const auto& info) { return info.param.name; });
+
+// Each line gets its answer while the input is still open, and when output fails the run ends
+// there and then with exit 2.
+TEST(CliOnWindows, AnswersAsLinesComeAndStopsWhenOutputFails) {
+    TempFile err;
+    Pipe in(true), out(false);
+    Program program({}, in.read, out.write, err.handle());
+    Pipe::Close(in.read);
+    Pipe::Close(out.write);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(in.write, "1\n", 2, &n, nullptr));
+    std::string got;
+    char chunk[64];
+    while (got.size() < 5 && ReadFile(out.read, chunk, sizeof chunk, &n, nullptr) && n > 0) {
+        got.append(chunk, n);
+    }
+    EXPECT_EQ(got, "1\t08\n");
+    Pipe::Close(out.read);
+    ASSERT_TRUE(WriteFile(in.write, "2\n", 2, &n, nullptr));
+    const int exitCode = program.Wait(20000);
+    ASSERT_NE(exitCode, -1) << "still running after its output failed";
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_EQ(err.Read().rfind("depositor-check-cli: cannot write standard output: ", 0), 0u)
+        << err.Read();
+}
+
+} // namespace
