@@ -1,7 +1,8 @@
-// depositor-check-cli against `wc -l` on the same file of identifiers: a few alternated runs
-// of each, the median time of each, both throughputs and their ratio.
+// depositor-check-cli against `wc -l` on the same file of identifiers, and on files with failing
+// and short lines against the clean one: each comparison alternates its two commands and reports
+// the median of the pair ratios, with their least and greatest, wall time and CPU time beside
+// each other. Runs on every processor we may use, pinned to 2, and pinned to 1.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sched.h>
 #include <string>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -19,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Removes the generated file however the run ends.
+// Removes the generated files however the run ends.
 struct TempDir {
     fs::path path;
     TempDir() {
@@ -36,14 +38,19 @@ struct TempDir {
     }
 };
 
-// Full-length identifiers of 15 random digits, LF line ends.
-void Generate(const fs::path& file, long count) {
+enum class Kind { Clean, Failing, Mixed };
+
+// `count` lines, LF line ends. Clean: identifiers of 15 random digits. Failing: the same with one
+// of them replaced by a non-digit, so the file is as large. Mixed: 5% failing, 15% short (1 to 14
+// digits), the rest clean.
+void Generate(const fs::path& file, long count, Kind kind) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (f == nullptr) {
         std::perror(file.c_str());
         std::exit(1);
     }
-    std::mt19937_64 rng(20261218);
+    std::mt19937_64 rng(20261218 + static_cast<int>(kind));
+    static constexpr char kOthers[] = "abcxyz -+./#";
     std::string chunk;
     for (long i = 0; i < count; ++i) {
         std::uint64_t r = rng();
@@ -55,8 +62,15 @@ void Generate(const fs::path& file, long count) {
                 r = rng();
             }
         }
-        line[15] = '\n';
-        chunk.append(line, sizeof line);
+        std::size_t size = 15;
+        const std::uint64_t pick = rng() % 100;
+        if (kind == Kind::Failing || (kind == Kind::Mixed && pick < 5)) {
+            line[rng() % 15] = kOthers[rng() % (sizeof kOthers - 1)];
+        } else if (kind == Kind::Mixed && pick < 20) {
+            size = 1 + rng() % 14;
+        }
+        line[size] = '\n';
+        chunk.append(line, size + 1);
         if (chunk.size() >= (1 << 20)) {
             std::fwrite(chunk.data(), 1, chunk.size(), f);
             chunk.clear();
@@ -69,26 +83,58 @@ void Generate(const fs::path& file, long count) {
     }
 }
 
-// Seconds for `argv[0] ... < input > output`, process start and end included.
-double Time(const std::vector<const char*>& argv, const fs::path& input, const char* output) {
+struct Command {
+    std::string label;
+    std::vector<const char*> argv; // null-terminated
+    fs::path input;
+    std::string output = "/dev/null";
+    std::string errors = "/dev/null";
+    std::vector<int> cpus; // empty: any we may use
+};
+
+struct Measure {
+    double wall = 0; // seconds, process start and end included
+    double cpu = 0;  // user + system seconds of the process and its threads
+    long maxRssKiB = 0;
+};
+
+Measure Time(const Command& c) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int in = ::open(input.c_str(), O_RDONLY);
-        const int out = ::open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) {
+        if (!c.cpus.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (const int cpu : c.cpus) {
+                CPU_SET(cpu, &set);
+            }
+            if (::sched_setaffinity(0, sizeof set, &set) != 0) {
+                ::_exit(125);
+            }
+        }
+        const int in = ::open(c.input.c_str(), O_RDONLY);
+        const int out = ::open(c.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(c.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0) {
             ::_exit(126);
         }
-        ::execvp(argv[0], const_cast<char* const*>(argv.data()));
+        ::execvp(c.argv[0], const_cast<char* const*>(c.argv.data()));
         ::_exit(127);
     }
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1) {
+        std::fprintf(stderr, "%s failed (status %d)\n", c.argv[0], status);
         std::exit(1);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Measure m;
+    m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    m.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    m.maxRssKiB = usage.ru_maxrss;
+    return m;
 }
 
 double Median(std::vector<double> v) {
@@ -96,43 +142,110 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// `a` and `b` run alternately, `runs` times each after one warm-up run each. The ratio is B's
+// throughput over A's (A's time over B's, for inputs of as many lines).
+void Compare(const char* title, const Command& a, const Command& b, int runs, const char* target) {
+    Time(a);
+    Time(b);
+    std::vector<double> ratios, aWall, bWall, aCpu, bCpu, aRss, bRss;
+    for (int i = 0; i < runs; ++i) {
+        const Measure ma = Time(a);
+        const Measure mb = Time(b);
+        ratios.push_back(ma.wall / mb.wall);
+        aWall.push_back(ma.wall);
+        bWall.push_back(mb.wall);
+        aCpu.push_back(ma.cpu);
+        bCpu.push_back(mb.cpu);
+        aRss.push_back(static_cast<double>(ma.maxRssKiB));
+        bRss.push_back(static_cast<double>(mb.maxRssKiB));
+    }
+    const double ratio = Median(ratios);
+    std::printf("%s\n", title);
+    for (const auto& [label, wall, cpu, rss] :
+         {std::tuple{a.label, aWall, aCpu, aRss}, std::tuple{b.label, bWall, bCpu, bRss}}) {
+        std::printf("  %-34s wall %7.1f ms   cpu %7.1f ms   peak RSS %6.1f MB\n", label.c_str(),
+                    Median(wall) * 1e3, Median(cpu) * 1e3, Median(rss) / 1024);
+    }
+    std::printf("  ratio %.0f%% [%.0f%%, %.0f%%]", ratio * 100,
+                *std::min_element(ratios.begin(), ratios.end()) * 100,
+                *std::max_element(ratios.begin(), ratios.end()) * 100);
+    if (target != nullptr) {
+        std::printf(" %s (target >= 50%%: %s)", target, ratio >= 0.5 ? "met" : "MISSED");
+    }
+    std::printf("\n");
+}
+
+std::vector<int> OurCpus(std::size_t most) {
+    std::vector<int> cpus;
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < most; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) {
+                cpus.push_back(cpu);
+            }
+        }
+    }
+    return cpus;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const long count = argc > 1 ? std::atol(argv[1]) : 10'000'000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const std::vector<const char*> cli = {DC_CLI_PATH, nullptr};
-    const std::vector<const char*> wc = {"wc", "-l", nullptr};
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
 
     TempDir dir;
-    const fs::path input = dir.path / "identifiers.txt";
-    Generate(input, count);
-    const double bytes = static_cast<double>(fs::file_size(input));
+    const fs::path clean = dir.path / "clean.txt", failing = dir.path / "failing.txt",
+                   mixed = dir.path / "mixed.txt", output = dir.path / "output.txt";
+    Generate(clean, count, Kind::Clean);
+    Generate(failing, count, Kind::Failing);
+    Generate(mixed, count, Kind::Mixed);
 
-    // Once each to warm the page cache, the program's output kept to see that it did the work.
-    const fs::path output = dir.path / "output.txt";
-    Time(cli, input, output.c_str());
-    if (fs::file_size(output) != fs::file_size(input) + 3 * static_cast<std::uintmax_t>(count)) {
+    Command cli{"depositor-check-cli", {DC_CLI_PATH, nullptr}, clean, "/dev/null", "/dev/null", {}};
+    const Command wc{"wc -l", {"wc", "-l", nullptr}, clean, "/dev/null", "/dev/null", {}};
+
+    // Once to see that it did the work: one line out for each line in.
+    cli.output = output.string();
+    Time(cli);
+    if (fs::file_size(output) != fs::file_size(clean) + 3 * static_cast<std::uintmax_t>(count)) {
         std::fprintf(stderr, "depositor-check-cli wrote %ju bytes, not one line per identifier\n",
                      fs::file_size(output));
         return 1;
     }
-    Time(wc, input, "/dev/null");
+    cli.output = "/dev/null";
 
-    std::vector<double> cliTimes, wcTimes;
-    for (int i = 0; i < runs; ++i) {
-        wcTimes.push_back(Time(wc, input, "/dev/null"));
-        cliTimes.push_back(Time(cli, input, "/dev/null"));
+    const std::vector<int> cpus = OurCpus(CPU_SETSIZE);
+    // The program sizes its workers to the processors that others leave free: how busy the
+    // machine is matters to every figure.
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) == 3) {
+        std::printf("load average %.1f %.1f %.1f on %zu processors\n", load[0], load[1], load[2],
+                    cpus.size());
     }
-    const double cliTime = Median(cliTimes), wcTime = Median(wcTimes);
-    const double ratio = wcTime / cliTime;
-    std::printf("%ld identifiers, %.0f MB; median of %d alternated runs\n", count, bytes / 1e6,
-                runs);
-    std::printf("wc -l                %8.1f ms %8.0f MB/s %8.1f M lines/s\n", wcTime * 1e3,
-                bytes / wcTime / 1e6, count / wcTime / 1e6);
-    std::printf("depositor-check-cli  %8.1f ms %8.0f MB/s %8.1f M lines/s\n", cliTime * 1e3,
-                bytes / cliTime / 1e6, count / cliTime / 1e6);
-    std::printf("ratio %.0f%% of wc -l's throughput (target >= 50%%: %s)\n", ratio * 100,
-                ratio >= 0.5 ? "met" : "MISSED");
+    std::printf("%ld lines a file (clean %.0f MB, failing %.0f MB, mixed %.0f MB); %d alternated "
+                "pairs a comparison; ratio: median of pair ratios [least, greatest]\n\n",
+                count, fs::file_size(clean) / 1e6, fs::file_size(failing) / 1e6,
+                fs::file_size(mixed) / 1e6, runs);
+
+    for (const std::size_t n : {cpus.size(), std::size_t{2}, std::size_t{1}}) {
+        Command w = wc, c = cli;
+        w.cpus = c.cpus = n == cpus.size() ? std::vector<int>{} : OurCpus(n);
+        const std::string title = "clean file, " + std::to_string(n) + " processor" +
+                                  (n > 1 ? "s" : "") + (n == cpus.size() ? " (all ours)" : "");
+        Compare(title.c_str(), w, c, runs, n > 1 ? "of wc -l's throughput" : nullptr);
+    }
+
+    // Output to a file, messages discarded: what the messages cost is all that differs.
+    Command good = cli, bad = cli, some = cli;
+    good.output = bad.output = some.output = output.string();
+    good.label = "depositor-check-cli, clean";
+    bad.label = "depositor-check-cli, failing";
+    some.label = "depositor-check-cli, mixed";
+    bad.input = failing;
+    some.input = mixed;
+    Compare("failing lines against clean ones, all processors", good, bad, runs,
+            "of the clean file's lines/s");
+    Compare("mixed lines (5% failing, 15% short) against clean ones, all processors", good, some,
+            runs, "of the clean file's lines/s");
     return 0;
 }

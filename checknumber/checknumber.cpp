@@ -115,9 +115,10 @@ std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
         std::memcpy(&tail, bytes + 7, 8);
         if constexpr (std::endian::native == std::endian::little) {
             if (AllDigits(head) && AllDigits(tail)) {
-                // tail starts at position 8, which head has already weighed.
-                const std::uint64_t sum =
-                    WeighedSum(head, kHeadEven, kHeadOdd) + WeighedSum(tail, kTailEven, kTailOdd);
+                // tail starts at position 8, which head has already weighed. The sum is at most
+                // 1080: a 32-bit remainder is cheaper.
+                const auto sum = static_cast<std::uint32_t>(WeighedSum(head, kHeadEven, kHeadOdd) +
+                                                            WeighedSum(tail, kTailEven, kTailOdd));
                 return static_cast<std::int32_t>(sum % kModulus);
             }
         }

@@ -159,8 +159,8 @@ inline std::uint64_t CountLines(const Block& block) {
         p += chunk;
         n -= chunk;
     }
-    const bool unfinished = block.size > 0 ? block.data[block.size - 1] != '\n'
-                                           : block.startsTooLong;
+    const bool unfinished =
+        block.size > 0 ? block.data[block.size - 1] != '\n' : block.startsTooLong;
     return count + (unfinished ? 1 : 0);
 }
 
@@ -184,8 +184,8 @@ inline const char* FindLf(const char* p, const char* end) {
 // `from` on (0, or where an earlier call stopped), while they return true; a call that returns
 // false has taken nothing, and its line is the first of the next call. Returns where it stopped:
 // block.size once every line is taken.
-template <class Sink> std::size_t SplitBlock(const Block& block, std::size_t from,
-                                             std::size_t maxLine, Sink& sink) {
+template <class Sink>
+std::size_t SplitBlock(const Block& block, std::size_t from, std::size_t maxLine, Sink& sink) {
     const char* p = block.data + from;
     const char* const end = block.data + block.size;
     if (from == 0 && block.startsTooLong) {

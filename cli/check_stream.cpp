@@ -2,16 +2,18 @@
 // in input order, so that the cost per line is shared among the processors. A regular file is
 // read by the workers, each its own range, since one thread copying the input would be as slow
 // as the rest together; any other input is read by the calling thread, which then never waits in
-// a read while output fails. With one worker the calling thread does it all.
+// a read while output fails. With one worker the calling thread does it all. Workers number
+// failing lines themselves: each block's lines are counted before it is checked, and a block
+// knows its first line's number once every block before it is counted.
 #include "blocks.h"
 #include "checker.h"
 #include "checknumber/checknumber.h"
 #include "platform.h"
 
 #include <condition_variable>
-#include <exception>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,12 +31,12 @@ constexpr std::size_t kSlack = 16;
 
 // A block's output and messages are held up to these before they are written: the rest of the
 // block is checked afterwards. Output is at most four times the input (an empty line gives
-// "<TAB>00\n"); only runs of failing lines much shorter than their messages come to the end of
-// their buffer.
+// "<TAB>00\n"); a message is some 45 bytes, three times a full-length identifier's line, so only
+// runs of failing lines much shorter than that fill their buffer before the block ends.
 constexpr std::size_t kOutputCapacity = 4 * kReadSize;
-constexpr std::size_t kMessageCapacity = 2 * kReadSize;
+constexpr std::size_t kMessageCapacity = 4 * kReadSize;
 
-// More gain little: reading and writing on one thread limit the speed first.
+// More gain little: the output is written by one thread.
 constexpr unsigned kMostWorkers = 8;
 
 // Identifiers are mostly shorter than 16 bytes, where a call to memcpy, or the block move the
@@ -75,11 +77,11 @@ struct Slot {
           messages(kMessageCapacity) {}
 
     std::unique_ptr<char[]> input;
-    bool loaded = false;      // false: a range of the file, still to be read
+    bool loaded = false; // false: a range of the file, still to be read
     Block block;
-    std::size_t begin = 0;       // where in the block checking goes on
-    std::uint64_t checked = 0;   // lines of the block checked so far
-    std::exception_ptr error;    // why reading failed
+    std::size_t begin = 0;     // where in the block checking goes on
+    std::uint64_t checked = 0; // lines of the block checked so far
+    std::exception_ptr error;  // why reading failed
     Buffer output;
     Buffer messages; // unused when they go with the output
     bool failed = false;
@@ -87,7 +89,7 @@ struct Slot {
     // Under the pipeline's mutex.
     std::uint64_t ticket = 0; // the block's place in the input
     bool done = false;
-    std::uint64_t lines = 0;     // in the block, once `counted`
+    std::uint64_t lines = 0; // in the block, once `counted`
     bool counted = false;
     std::uint64_t firstLine = 0; // the number of its first line, once `numbered`
     bool numbered = false;
@@ -109,8 +111,8 @@ public:
         ++slot_.checked;
         if (checkNumber < 0) [[unlikely]] {
             Put(identifier, {});
-            messages_.size += FormatFailure(messages_.End(), Number(),
-                                            checknumber::FailingCharacter(identifier));
+            messages_.size +=
+                FormatFailure(messages_.End(), Number(), checknumber::FailingCharacter(identifier));
             slot_.failed = true;
             return true;
         }
@@ -176,7 +178,8 @@ public:
             workers = static_cast<unsigned>(std::min<std::uint64_t>(workers, ranges));
         }
         workers = std::min(workers, kMostWorkers);
-        const unsigned slots = workers > 1 ? 2 * workers + 2 : 1;
+        // One block for each worker, one being written and one waiting for a worker.
+        const unsigned slots = workers > 1 ? workers + 2 : 1;
         const std::size_t inputSize =
             std::max(reader_.BufferSize(kReadSize), kReadSize + kMaxIdentifierBytes + 3);
         for (unsigned i = 0; i < slots; ++i) {
@@ -220,8 +223,9 @@ public:
                 if (IsFile()) {
                     ended = fileBegin_ + (read + 1) * kReadSize >= fileEnd_;
                     slot.loaded = false;
-                } else if (reader_.Next([this](char* into, std::size_t most) { return Read(into, most); },
-                                        slot.input.get(), kReadSize, slot.block)) {
+                } else if (reader_.Next(
+                               [this](char* into, std::size_t most) { return Read(into, most); },
+                               slot.input.get(), kReadSize, slot.block)) {
                     slot.loaded = true;
                 } else {
                     ended = true;
@@ -289,8 +293,8 @@ private:
         char* const buffer = slot.input.get();
         std::size_t got = 0;
         while (got < limit - first) {
-            const std::size_t n = platform::ReadAt(fd_, buffer + got, limit - first - got,
-                                                   first + got);
+            const std::size_t n =
+                platform::ReadAt(fd_, buffer + got, limit - first - got, first + got);
             if (n == 0) {
                 break; // the file has shrunk since we looked
             }
@@ -299,8 +303,8 @@ private:
         slot.block = Block{buffer, 0, false};
         if (first + got > begin) {
             const std::uint64_t rangeEnd = std::min(end, first + got);
-            slot.block = BlockOfRange(std::string_view(buffer, got), slot.ticket > 0,
-                                      rangeEnd - begin);
+            slot.block =
+                BlockOfRange(std::string_view(buffer, got), slot.ticket > 0, rangeEnd - begin);
         }
     }
 
@@ -405,8 +409,8 @@ private:
     const bool merged_;
     const CheckTexts texts_;
     std::uint64_t fileBegin_ = 0;
-    std::uint64_t fileEnd_ = 0; // 0 unless a regular file is read in ranges
-    BlockReader reader_;        // for any other input
+    std::uint64_t fileEnd_ = 0;                // 0 unless a regular file is read in ranges
+    BlockReader reader_;                       // for any other input
     std::vector<std::unique_ptr<Slot>> slots_; // a ring: block n in slots_[n % size]
     std::string spare_;                        // the calling thread's, for Check
     bool anyFailed_ = false;

@@ -86,7 +86,7 @@ int Run(int argc, char** argv, cli::OutputBuffer& out, cli::OutputBuffer& err) {
     }
 
     if (identifiers.empty() || (identifiers.size() == 1 && identifiers[0] == "-")) {
-        return cli::CheckStream(kStdin, out, err, getenv("XW") ? atoi(getenv("XW")) : cli::platform::FreeProcessors(),
+        return cli::CheckStream(kStdin, out, err, cli::platform::FreeProcessors(),
                                 cli::platform::SameFile(kStdout, kStderr))
                    ? 1
                    : 0;

@@ -1,5 +1,5 @@
-// Checks ComputeCheckNumber and CheckNumberText against a second, deliberately plain
-// implementation of the same rule: same number or same message for any bytes.
+// Checks ComputeCheckNumber, CheckIdentifier and CheckNumberText against a second, deliberately
+// plain implementation of the same rule: same number or same message for any bytes.
 #include "checknumber/checknumber.h"
 
 #include <cstddef>
@@ -171,6 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got.failed != expected.failed || got.number != expected.number ||
         got.message != expected.message) {
         Mismatch(input, Describe(expected), Describe(got));
+    }
+    // The check without the exception agrees: -1 and the named character where it throws.
+    const std::int32_t quiet = checknumber::CheckIdentifier(input);
+    const std::string quietMessage = quiet < 0
+                                         ? std::string(checknumber::kConversionPrefix) +
+                                               std::string(checknumber::FailingCharacter(input)) +
+                                               std::string(checknumber::kConversionSuffix)
+                                         : std::string();
+    if ((quiet < 0) != expected.failed || (quiet >= 0 && quiet != expected.number) ||
+        quietMessage != expected.message) {
+        Mismatch(input, Describe(expected),
+                 "CheckIdentifier " + std::to_string(quiet) + " " + quietMessage);
     }
     if (!got.failed) {
         const std::string text = checknumber::CheckNumberText(got.number);

@@ -10,9 +10,9 @@ namespace {
 
 using checknumber::CheckIdentifier;
 using checknumber::CheckNumberText;
-using checknumber::FailingCharacter;
 using checknumber::ComputeCheckNumber;
 using checknumber::ConversionError;
+using checknumber::FailingCharacter;
 
 struct KnownCase {
     std::string identifier;

@@ -86,8 +86,8 @@ struct Recorder {
 };
 
 // As a stream: one block after another, each from one or more reads.
-std::vector<Event> ReadAsStream(const std::string& input, std::size_t maxLine,
-                                std::size_t readSize, std::size_t takes) {
+std::vector<Event> ReadAsStream(const std::string& input, std::size_t maxLine, std::size_t readSize,
+                                std::size_t takes) {
     std::size_t at = 0;
     const auto read = [&](char* into, std::size_t most) {
         const std::size_t n = std::min(most, input.size() - at);
@@ -107,8 +107,8 @@ std::vector<Event> ReadAsStream(const std::string& input, std::size_t maxLine,
 
 // As a file: each range cut from just the bytes its reader would have, in any order; the blocks
 // are only split in order.
-std::vector<Event> ReadAsFile(const std::string& input, std::size_t maxLine,
-                              std::size_t rangeSize, std::size_t takes) {
+std::vector<Event> ReadAsFile(const std::string& input, std::size_t maxLine, std::size_t rangeSize,
+                              std::size_t takes) {
     std::vector<std::string> copies; // what each range's reader has, and nothing more
     std::vector<cli::Block> blocks;
     for (std::size_t begin = 0; begin < input.size(); begin += rangeSize) {
@@ -145,9 +145,8 @@ TEST(Blocks, MatchASplitOfTheWholeTextForEveryShortInput) {
                 for (std::size_t readSize = 1; readSize <= 8; ++readSize) {
                     for (std::size_t takes : {0, 1, 2}) {
                         ASSERT_EQ(ReadAsStream(input, maxLine, readSize, takes), expected)
-                            << "stream " << testing::PrintToString(input) << ", limit "
-                            << maxLine << ", reads of " << readSize << ", " << takes
-                            << " lines a pass";
+                            << "stream " << testing::PrintToString(input) << ", limit " << maxLine
+                            << ", reads of " << readSize << ", " << takes << " lines a pass";
                         ASSERT_EQ(ReadAsFile(input, maxLine, readSize, takes), expected)
                             << "file " << testing::PrintToString(input) << ", limit " << maxLine
                             << ", ranges of " << readSize << ", " << takes << " lines a pass";

@@ -6,16 +6,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -113,8 +113,8 @@ void FeedPipe(int from, int to) {
 
 // fork, not posix_spawn: a child that borrows our address space until exec reports our peak
 // memory as its own. A forked one still starts out counting what we hold at the time.
-pid_t Start(const std::vector<std::string>& args, int in, const char* stdoutPath, int out,
-            int err, bool ignoreSigpipe = false) {
+pid_t Start(const std::vector<std::string>& args, int in, const char* stdoutPath, int out, int err,
+            bool ignoreSigpipe = false) {
     std::vector<std::string> strings = args;
     strings.insert(strings.begin(), DC_CLI_PATH);
     std::vector<char*> argv;
@@ -277,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"1\t2", "\x1B[2J", "\x7F", "1\xC2\x85", "\xC2\xA0"},
              "",
              "\n\n\n\n\n",
-             Failed(1, "U+0009") + Failed(2, "U+001B") + Failed(3, "U+007F") +
-                 Failed(4, "U+0085") + Failed(5, "\xC2\xA0"),
+             Failed(1, "U+0009") + Failed(2, "U+001B") + Failed(3, "U+007F") + Failed(4, "U+0085") +
+                 Failed(5, "\xC2\xA0"),
              1}),
     [](const auto& info) { return info.param.name; });
 
@@ -296,12 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CrLf", {}, "12345\r\n1\r\n\r\n", "12345\t01\n1\t08\n\t00\n", "", 0},
         Case{"NoFinalLineEnd", {}, "12345\r\n1", "12345\t01\n1\t08\n", "", 0},
         // CR alone ends no line; its message must not send the cursor back over the line.
-        Case{"CrOnly",
-             {},
-             "12\r34\r",
-             "12\r34\r\t\n",
-             Failed(1, "U+000D"),
-             1},
+        Case{"CrOnly", {}, "12\r34\r", "12\r34\r\t\n", Failed(1, "U+000D"), 1},
         Case{"EmptyInput", {}, "", "", "", 0},
         Case{"EmptyLines", {}, "\n\n58", "\t00\n\t00\n58\t00\n", "", 0},
         Case{"SpacesKept",

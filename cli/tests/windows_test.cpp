@@ -1,7 +1,6 @@
 // depositor-check-cli.exe under Windows (Wine): started with its standard streams on files and
 // pipes, as a batch file or another program would, and what it writes and how it exits.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,10 +50,10 @@ public:
         GetTempPathW(MAX_PATH, dir);
         GetTempFileNameW(dir, L"cli", 0, name);
         SECURITY_ATTRIBUTES sa = Inheritable();
-        handle_ = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
+        handle_ =
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
     }
     ~TempFile() { CloseHandle(handle_); }
@@ -117,8 +116,8 @@ public:
         si.hStdInput = in;
         si.hStdOutput = out;
         si.hStdError = err;
-        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                  CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_) != FALSE;
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                  nullptr, nullptr, &si, &pi_) != FALSE;
         EXPECT_TRUE(started_) << "cannot start the program: error " << GetLastError();
     }
     ~Program() {
@@ -222,23 +221,35 @@ std::string ManyLines(bool output) {
 // Bytes, not text: no CR LF translation either way, no end at Ctrl-Z, LF line ends out.
 INSTANTIATE_TEST_SUITE_P(
     Table, CliOnWindows,
-    testing::Values(
-        Case{"Arguments", {"12345", "1", "58", "12a45", ""}, "", "01\n08\n00\n\n00\n",
-             Failed(4, "a"), 1},
-        Case{"ArgumentControlCharacter", {"1\t2"}, "", "\n", Failed(1, "U+0009"), 1},
-        Case{"StandardInput",
-             {},
-             "12345\r\n1\n\n12a45\n\x1A" "58\n12\r34\r",
-             "12345\t01\n1\t08\n\t00\n12a45\t\n\x1A" "58\t\n12\r34\r\t\n",
-             Failed(4, "a") + Failed(5, "U+001A") + Failed(6, "U+000D"),
-             1},
-        Case{"TooLong", {}, std::string(5000, '1') + "\n1", "\t\n1\t08\n",
-             "line 1: identifier too long (more than 4096 bytes)\n", 1},
-        Case{"ManyBlocks", {}, ManyLines(false), ManyLines(true), "", 0},
-        Case{"UnknownOption", {"-x"}, "", "",
-             "depositor-check-cli: unknown option '-x'\n"
-             "Try 'depositor-check-cli --help' for more information.\n",
-             2}),
+    testing::Values(Case{"Arguments",
+                         {"12345", "1", "58", "12a45", ""},
+                         "",
+                         "01\n08\n00\n\n00\n",
+                         Failed(4, "a"),
+                         1},
+                    Case{"ArgumentControlCharacter", {"1\t2"}, "", "\n", Failed(1, "U+0009"), 1},
+                    Case{"StandardInput",
+                         {},
+                         "12345\r\n1\n\n12a45\n\x1A"
+                         "58\n12\r34\r",
+                         "12345\t01\n1\t08\n\t00\n12a45\t\n\x1A"
+                         "58\t\n12\r34\r\t\n",
+                         Failed(4, "a") + Failed(5, "U+001A") + Failed(6, "U+000D"),
+                         1},
+                    Case{"TooLong",
+                         {},
+                         std::string(5000, '1') + "\n1",
+                         "\t\n1\t08\n",
+                         "line 1: identifier too long (more than 4096 bytes)\n",
+                         1},
+                    Case{"ManyBlocks", {}, ManyLines(false), ManyLines(true), "", 0},
+                    Case{"UnknownOption",
+                         {"-x"},
+                         "",
+                         "",
+                         "depositor-check-cli: unknown option '-x'\n"
+                         "Try 'depositor-check-cli --help' for more information.\n",
+                         2}),
     [](const auto& info) { return info.param.name; });
 
 // Each line gets its answer while the input is still open, and when output fails the run ends
