@@ -1,6 +1,8 @@
 // Runs the built depositor-check-cli with given arguments and standard input, and checks what it
 // writes and how it exits.
+#include "checker.h"
 #include "checknumber/checknumber.h"
+#include "output_buffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -596,9 +598,13 @@ INSTANTIATE_TEST_SUITE_P(Feeds, CliMemory, testing::Values(Feed::File, Feed::Pip
 
 // Many lines of every kind, with line ends and the 4096-byte limit falling at every place
 // within the reads; the expected output comes from the library line by line.
-class CliLines : public testing::TestWithParam<Feed> {};
+struct ManyLines {
+    std::string input, out, err;
+    std::string oneFile; // out and err in one, each message after its line
+    int failures = 0;
+};
 
-TEST_P(CliLines, MatchesTheLibraryLineByLine) {
+ManyLines MakeManyLines(int lines) {
     std::mt19937 rng(20261218);
     const auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
     const auto upTo = [&](std::size_t n) {
@@ -606,9 +612,7 @@ TEST_P(CliLines, MatchesTheLibraryLineByLine) {
     };
     const std::string others = std::string("a -x\t\r\xFF\x80", 9) + std::string(1, '\0');
 
-    std::string input, out, err;
-    int failures = 0;
-    const int lines = 150000;
+    ManyLines m;
     for (int line = 1; line <= lines; ++line) {
         std::string id;
         if (chance(0.003)) {
@@ -622,50 +626,98 @@ TEST_P(CliLines, MatchesTheLibraryLineByLine) {
                 id[upTo(id.size())] = others[upTo(others.size() - 1)];
             }
         }
-        input += id;
+        m.input += id;
         if (line < lines) {
             const bool crlf = chance(0.3);
-            input += crlf ? "\r\n" : "\n";
+            m.input += crlf ? "\r\n" : "\n";
             if (!crlf && !id.empty() && id.back() == '\r') {
                 id.pop_back(); // its CR and the LF make the line end
             }
         }
 
-        std::string text;
-        bool ok = true;
+        std::string text, message;
         if (id.size() > 4096) {
             id.clear();
-            err += TooLong(line);
-            ok = false;
+            message = TooLong(line);
         } else {
             try {
                 text = checknumber::CheckNumberText(checknumber::ComputeCheckNumber(id));
             } catch (const checknumber::ConversionError& e) {
-                err += "line " + std::to_string(line) + ": " + Shown(e.what()) + "\n";
-                ok = false;
+                message = "line " + std::to_string(line) + ": " + Shown(e.what()) + "\n";
             }
         }
-        failures += ok ? 0 : 1;
-        out += id + "\t" + text + "\n";
+        m.failures += message.empty() ? 0 : 1;
+        m.out += id + "\t" + text + "\n";
+        m.err += message;
+        m.oneFile += id + "\t" + text + "\n" + message;
     }
-    ASSERT_GT(failures, 0);
+    return m;
+}
 
-    const Result r = RunCli({}, input, GetParam());
+// Whole-text comparisons print megabytes on failure; the first difference is what helps.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (a.size() == b.size() && at.first == a.end()) {
+        return "none";
+    }
+    return "at byte " + std::to_string(at.first - a.begin()) + ": " +
+           testing::PrintToString(std::string(at.first, std::min(at.first + 40, a.end()))) +
+           " vs " +
+           testing::PrintToString(std::string(at.second, std::min(at.second + 40, b.end())));
+}
+
+class CliLines : public testing::TestWithParam<Feed> {};
+
+TEST_P(CliLines, MatchesTheLibraryLineByLine) {
+    const ManyLines m = MakeManyLines(150000);
+    ASSERT_GT(m.failures, 0);
+    const Result r = RunCli({}, m.input, GetParam());
     EXPECT_EQ(r.exitCode, 1);
-    // Whole-text comparisons print megabytes on failure; the first difference is what helps.
-    const auto firstDifference = [](const std::string& a, const std::string& b) {
-        const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-        return a.size() == b.size() && at.first == a.end()
-                   ? std::string("none")
-                   : "at byte " + std::to_string(at.first - a.begin()) + ": " +
-                         testing::PrintToString(
-                             std::string(at.first, std::min(at.first + 40, a.end()))) +
-                         " vs " +
-                         testing::PrintToString(
-                             std::string(at.second, std::min(at.second + 40, b.end())));
-    };
-    EXPECT_TRUE(r.out == out) << "stdout differs " << firstDifference(r.out, out);
-    EXPECT_TRUE(r.err == err) << "stderr differs " << firstDifference(r.err, err);
+    EXPECT_TRUE(r.out == m.out) << "stdout differs " << FirstDifference(r.out, m.out);
+    EXPECT_TRUE(r.err == m.err) << "stderr differs " << FirstDifference(r.err, m.err);
+}
+
+// The program chooses its workers by the machine's load: here, in this process, every count is
+// tried whatever the load, on a file and a pipe, with output and messages apart and in one file.
+TEST(CliPipeline, SameOutputForAnyNumberOfWorkers) {
+    const ManyLines m = MakeManyLines(150000);
+    TempFile in;
+    in.Write(m.input);
+    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
+        for (const Feed feed : {Feed::File, Feed::Pipe}) {
+            for (const bool oneFile : {false, true}) {
+                SCOPED_TRACE(std::to_string(workers) + " workers, " + testing::PrintToString(feed) +
+                             (oneFile ? ", one file" : ""));
+                ::lseek(in.fd(), 0, SEEK_SET);
+                int pipeFds[2] = {-1, -1};
+                std::thread feeder;
+                if (feed == Feed::Pipe) {
+                    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+                    feeder = std::thread(FeedPipe, in.fd(), pipeFds[1]);
+                }
+                TempFile out, err;
+                bool failed = false;
+                {
+                    cli::OutputBuffer o(out.fd(), 1 << 18, "standard output");
+                    cli::OutputBuffer e(err.fd(), 1024, "standard error");
+                    failed = cli::CheckStream(feed == Feed::Pipe ? pipeFds[0] : in.fd(), o, e,
+                                              workers, oneFile);
+                    o.Flush();
+                    e.Flush();
+                }
+                if (feeder.joinable()) {
+                    feeder.join();
+                    ::close(pipeFds[0]);
+                }
+                EXPECT_TRUE(failed);
+                const std::string gotOut = out.Read(), gotErr = err.Read();
+                const std::string& wantOut = oneFile ? m.oneFile : m.out;
+                const std::string wantErr = oneFile ? "" : m.err;
+                EXPECT_TRUE(gotOut == wantOut) << "output " << FirstDifference(gotOut, wantOut);
+                EXPECT_TRUE(gotErr == wantErr) << "messages " << FirstDifference(gotErr, wantErr);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Feeds, CliLines, testing::Values(Feed::File, Feed::Pipe),
