@@ -100,9 +100,8 @@ constexpr std::uint64_t WeighedSum(std::uint64_t bytes, std::uint64_t even, std:
     return s.substr(i, len);
 }
 
-} // namespace
-
-std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
+// The check number, or -1; inlined into both callers, so that ComputeCheckNumber pays no call.
+[[gnu::always_inline]] inline std::int32_t Check(std::string_view identifier) noexcept {
     const auto* bytes = reinterpret_cast<const unsigned char*>(identifier.data());
     // A character is at least one byte, so an identifier of 15 bytes or more has its first 15
     // characters unpadded, and a shorter one has fewer than 15 characters. Every digit is one
@@ -136,6 +135,21 @@ std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
     return sum % kModulus;
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] void Fail(std::string_view character) {
+    std::string message;
+    message.reserve(kConversionPrefix.size() + character.size() + kConversionSuffix.size());
+    message += kConversionPrefix;
+    message += character;
+    message += kConversionSuffix;
+    throw ConversionError(message);
+}
+
+} // namespace
+
+std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
+    return Check(identifier);
+}
+
 std::string_view FailingCharacter(std::string_view identifier) noexcept {
     const std::size_t n = identifier.size() < kLength ? identifier.size() : kLength;
     for (std::size_t i = 0; i < n; ++i) {
@@ -147,15 +161,9 @@ std::string_view FailingCharacter(std::string_view identifier) noexcept {
 }
 
 std::int32_t ComputeCheckNumber(std::string_view identifier) {
-    const std::int32_t checkNumber = CheckIdentifier(identifier);
+    const std::int32_t checkNumber = Check(identifier);
     if (checkNumber < 0) [[unlikely]] {
-        const std::string_view character = FailingCharacter(identifier);
-        std::string message;
-        message.reserve(kConversionPrefix.size() + character.size() + kConversionSuffix.size());
-        message += kConversionPrefix;
-        message += character;
-        message += kConversionSuffix;
-        throw ConversionError(message);
+        Fail(FailingCharacter(identifier));
     }
     return checkNumber;
 }
