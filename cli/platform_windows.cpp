@@ -16,9 +16,6 @@ std::size_t Read(int fd, char* into, std::size_t most) {
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
-        if (errno == EPIPE) {
-            return 0; // the writing end of a pipe has closed
-        }
         if (errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "cannot read standard input");
         }
