@@ -61,6 +61,16 @@ cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 [ $((cx - 512)) -ge -2 ] && [ $((cx - 512)) -le 2 ] && [ $((cy - 384)) -ge -2 ] && [ $((cy - 384)) -le 2 ] ||
     fail "main window is not centred: centre at $cx,$cy"
 
+# The program's icon is on the window for panels and switchers (it comes after the first paint).
+icons=0
+for _ in $(seq 100); do
+    icons=$(xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -c 'Icon (' || true)
+    [ "$icons" -gt 0 ] && break
+    sleep 0.1
+done
+[ "$icons" -gt 0 ] || fail "the main window has no icon (_NET_WM_ICON)"
+echo "icon: $icons sizes"
+
 activate "$main"
 # The entry field has the focus: typing goes there. Letters are refused.
 xdotool type --delay 20 "12a345"

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -271,6 +272,17 @@ TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
     form->SetBounds(form->Left(), form->Top(), 20, 10);
     EXPECT_EQ(form->Width(), 125);
     EXPECT_EQ(form->Height(), 50);
+}
+
+TEST_F(MainWindow, ShowsTheProgramsIconOnceItHasBeenPainted) {
+    // Given after the first paint (the fixture shows the window and lets it paint).
+    const QDeadlineTimer deadline(5000);
+    while (QApplication::windowIcon().isNull() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
+    EXPECT_FALSE(forms::qt::WidgetOf(*form)->windowIcon().isNull());
 }
 
 TEST_F(MainWindow, InterfaceFontCoversEveryCharacterOfItsTexts) {

@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTextDocument>
+#include <algorithm>
 #include <canberra.h>
 #include <csignal>
 #include <cstdlib>
@@ -77,8 +78,19 @@ private:
         if (!decoded_) {
             decoded_ = true;
             QImage img;
-            if (img.loadFromData(data_)) {
-                icon_ = QIcon(QPixmap::fromImage(img));
+            if (img.loadFromData(data_, "PNG")) {
+                // X11 carries a window's icon in one property of all its sizes, and a property
+                // of over 256 kB is refused without a word: a 256 px picture alone is too much.
+                // So the icon comes in the sizes panels and switchers show, none above 128 px.
+                for (const int size : {16, 24, 32, 48, 64, 128}) {
+                    if (size <= std::max(img.width(), img.height())) {
+                        icon_.addPixmap(QPixmap::fromImage(
+                            img.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                    }
+                }
+                if (icon_.isNull()) {
+                    icon_ = QIcon(QPixmap::fromImage(img));
+                }
             }
         }
         return icon_;
@@ -250,9 +262,20 @@ public:
         QCoreApplication::setApplicationName(ToQString(title));
         QGuiApplication::setApplicationDisplayName(ToQString(title));
     }
+    // A window system asks for the icon's pictures as soon as a window has one (X11 puts them on
+    // every window): it is given once the first window has been painted, so that the window shows
+    // first.
     void SetIcon(std::span<const std::uint8_t> image) override {
-        QApplication::setWindowIcon(QIcon(new LazyIcon(QByteArray(
-            reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())))));
+        QByteArray data(reinterpret_cast<const char*>(image.data()),
+                        static_cast<qsizetype>(image.size()));
+        if (painted_) {
+            QApplication::setWindowIcon(QIcon(new LazyIcon(std::move(data))));
+        } else if (icon_.isEmpty()) {
+            icon_ = std::move(data);
+            app_->installEventFilter(&first_paint_);
+        } else {
+            icon_ = std::move(data);
+        }
     }
     TRect ScreenBounds() const override {
         QScreen* s = QGuiApplication::primaryScreen();
@@ -286,6 +309,28 @@ private:
     std::unique_ptr<QtApp> app_;
     std::unique_ptr<QSocketNotifier> notifier_;
     Bell bell_;
+    QByteArray icon_; // until the first paint
+    bool painted_ = false;
+    class FirstPaint final : public QObject {
+    public:
+        explicit FirstPaint(ApplicationImpl& app) : app_(app) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                QCoreApplication::instance()->removeEventFilter(this);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        app_.painted_ = true;
+                        QApplication::setWindowIcon(QIcon(new LazyIcon(std::move(app_.icon_))));
+                    },
+                    Qt::QueuedConnection);
+            }
+            return false;
+        }
+
+    private:
+        ApplicationImpl& app_;
+    } first_paint_{*this};
     bool quit_ = false;
 };
 
