@@ -71,6 +71,7 @@ private:
             }
             break;
         case WM_SETFOCUS:
+            RememberFocus(hwnd);
             backend::Dispatch::Enter(edit);
             break;
         case WM_KILLFOCUS:

@@ -108,6 +108,22 @@ bool ForwardNonClient(HWND form, UINT msg, LPARAM l) {
     }
 }
 
+constexpr const wchar_t* kFocusProperty = L"FormsFocus";
+
+// Gives the focus back to the control of `form` that had it last; false when there is none
+// that can take it.
+bool RestoreFocus(HWND form) {
+    auto* last = static_cast<HWND>(GetPropW(form, kFocusProperty));
+    if (last == nullptr || !IsWindow(last) || !IsChild(form, last) || !IsWindowVisible(last) ||
+        !IsWindowEnabled(last)) {
+        return false;
+    }
+    if (GetFocus() != last) {
+        ::SetFocus(last);
+    }
+    return true;
+}
+
 class FormImpl final : public Win32Widget<backend::FormImpl> {
 public:
     explicit FormImpl(TForm& f) : Win32Widget(f) {
@@ -116,6 +132,7 @@ public:
                                nullptr, nullptr, Instance(), nullptr));
     }
     ~FormImpl() override {
+        RemovePropW(hwnd_, kFocusProperty);
         EndModal();
         if (modal_) {
             EnableOthers(true);
@@ -446,6 +463,18 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
             backend::Dispatch::WindowStateChanged(*form);
         }
         return 0;
+    case WM_ACTIVATE:
+        // Activated again (after a modal window or a message box, from the task bar, by a
+        // click): the focus goes back where it was, not to the form itself.
+        if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0 && RestoreFocus(hwnd)) {
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (RestoreFocus(hwnd)) {
+            return 0;
+        }
+        break;
     case WM_GETMINMAXINFO:
         impl->MinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
         return 0;
@@ -477,6 +506,13 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         return result;
     }
     return DefWindowProcW(hwnd, msg, w, l);
+}
+
+void RememberFocus(HWND control) {
+    HWND form = GetAncestor(control, GA_ROOT);
+    if (form != nullptr && form != control && dynamic_cast<FormImpl*>(AccessOf(form)) != nullptr) {
+        SetPropW(form, kFocusProperty, control);
+    }
 }
 
 } // namespace forms::win32

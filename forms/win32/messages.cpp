@@ -196,6 +196,7 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
         result = 0;
         return true;
     case WM_SETFOCUS:
+        RememberFocus(hwnd);
         if (auto* wc = dynamic_cast<TWinControl*>(control)) {
             backend::Dispatch::Enter(*wc);
         }

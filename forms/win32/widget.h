@@ -43,6 +43,10 @@ LRESULT CALLBACK Guarded(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     }
 }
 
+// A control of a form took the focus: the form gives it back when it is activated again, as a
+// dialog manager does (form.cpp).
+void RememberFocus(HWND control);
+
 // Registers the form and control classes, once.
 void RegisterClasses();
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle = 0);

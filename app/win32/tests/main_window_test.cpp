@@ -15,6 +15,7 @@ std::string g_program, g_broken;
 } // namespace wintest
 
 using namespace wintest;
+using forms::win32::Narrow;
 
 namespace {
 
@@ -177,6 +178,111 @@ TEST_F(MainWindow, ANonDigitGivesTheErrorReport) {
 TEST_F(MainWindow, AnEmptyFieldShowsNothing) {
     const Shown s = Click();
     EXPECT_FALSE(s.found);
+}
+
+// A modal window that is never answered would hold the test in its loop: after a few seconds it
+// is closed and the test fails.
+class ModalGuard {
+public:
+    ModalGuard() { timer_ = SetTimer(nullptr, 0, 5000, Expire); }
+    ~ModalGuard() { KillTimer(nullptr, timer_); }
+    static inline bool expired = false;
+
+private:
+    static void CALLBACK Expire(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        expired = true;
+        for (HWND w : VisibleWindows()) {
+            if (w != g_main) {
+                PostMessageW(w, ClassOf(w) == "#32770" ? WM_COMMAND : WM_CLOSE, IDOK, 0);
+            }
+        }
+    }
+    UINT_PTR timer_ = 0;
+};
+
+// Keyboard only, through the input queue: type, Tab to the button, Space, answer the window
+// with a key, Shift+Tab back to the field and type again.
+TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
+    const struct {
+        const char* name;
+        std::wstring typed;
+        bool report;
+        WORD answer; // the key that closes the window shown
+    } cases[] = {
+        {"result window, Escape", L"58", false, VK_ESCAPE},
+        {"result window, Space on its button", L"58", false, VK_SPACE},
+        {"error report, Enter on OK", L"5-", true, VK_RETURN},
+    };
+    SetForegroundWindow(g_main);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; })) << "the field has the focus";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit1->Clear();
+        for (wchar_t ch : c.typed) {
+            SendCharacter(ch);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Text() == Narrow(c.typed); })) << Text();
+        SendChord({VK_TAB});
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
+
+        bool shown = false, report = false;
+        ModalGuard::expired = false;
+        ModalGuard guard;
+        WhenShown({g_main}, [&](HWND w) {
+            shown = true;
+            report = ClassOf(w) == "#32770";
+            SendChord({c.answer});
+        });
+        SendChord({VK_SPACE});
+        EXPECT_TRUE(PumpUntil([&] { return shown && VisibleWindows().size() == 1; }));
+        StopWatching();
+        EXPECT_FALSE(ModalGuard::expired) << "the key did not close the window";
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(report, c.report);
+
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == button; }))
+            << "the focus is back on the button";
+        SendChord({VK_SHIFT, VK_TAB});
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+        SendCharacter(L'7');
+        EXPECT_TRUE(PumpUntil([&] { return Text() == Narrow(c.typed) + "7"; })) << Text();
+    }
+}
+
+// The window activated again, by the system or a click on its title bar, gives the focus back to
+// the control that had it.
+TEST_F(MainWindow, ActivatedAgainTheFocusComesBack) {
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 500, 500, 80, 40,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    const struct {
+        const char* name;
+        bool click; // on the title bar, else the system activates the window
+    } cases[] = {{"activated", false}, {"title bar clicked", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetForegroundWindow(g_main);
+        SetFocus(button);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
+        SetForegroundWindow(other);
+        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other; }));
+        if (c.click) {
+            const TPoint at = form->suiForm1->ClientToScreen({150, 10});
+            SetCursorPos(at.x, at.y);
+            INPUT in[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                in[i].type = INPUT_MOUSE;
+                in[i].mi.dwFlags = i == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+            }
+            ASSERT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
+        } else {
+            SetForegroundWindow(g_main);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == g_main; }));
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
+    }
+    DestroyWindow(other);
 }
 
 } // namespace
