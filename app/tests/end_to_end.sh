@@ -82,6 +82,34 @@ activate "$result"
 xdotool key Return
 wait_gone "^رقم کنترلي( — .*)?$" || fail "the result window did not close"
 
+# Keyboard only, the window activated again first: back to the field, type, Tab to the button,
+# Space shows the result, Escape closes it; the focus is back on the button, so Space shows it
+# again, and Shift+Tab reaches the field.
+activate "$main"
+xdotool key shift+Tab
+xdotool type --delay 20 "58"
+xdotool key Tab space
+wait_window "^رقم کنترلي( — .*)?$" >/dev/null || fail "keyboard: no result window"
+xdotool key Escape
+wait_gone "^رقم کنترلي( — .*)?$" || fail "keyboard: Escape did not close the result window"
+xdotool key space
+wait_window "^رقم کنترلي( — .*)?$" >/dev/null ||
+    fail "keyboard: the focus did not come back to the button after the result window"
+xdotool key Escape
+wait_gone "^رقم کنترلي( — .*)?$" || fail "keyboard: the result window did not close again"
+xdotool key shift+Tab
+xdotool type --delay 20 "-"
+xdotool key Tab space
+wait_window "^depositor-check$" >/dev/null || fail "keyboard: Shift+Tab, type: no error report"
+xdotool key Return
+wait_gone "^depositor-check$" || fail "keyboard: the error report did not close"
+xdotool key space
+wait_window "^depositor-check$" >/dev/null ||
+    fail "keyboard: the focus did not come back to the button after the error report"
+xdotool key Return
+wait_gone "^depositor-check$" || fail "keyboard: the error report did not close again"
+echo "keyboard only: passed"
+
 # A minus sign passes the key filter but is not a digit: only the error report.
 activate "$main"
 xdotool mousemove --window "$main" 120 76 click 1

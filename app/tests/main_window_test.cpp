@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRawFont>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -250,6 +251,61 @@ TEST_F(MainWindow, NonDigitsShowOnlyTheErrorReportAndKeepTheText) {
     const Shown last = Click();
     EXPECT_TRUE(last.result) << last.report << " " << last.text;
     EXPECT_EQ(last.text, "08");
+}
+
+// Handles events until `done` holds, for a few seconds at most.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+        qt::Pump(10);
+    }
+    return done();
+}
+
+// Keyboard only, each key to whichever widget has the focus: type, Tab to the button, Space,
+// answer the window with a key, Shift+Tab back to the field and type again.
+TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
+    const auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                          const QString& text = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the focus";
+        qt::KeyClick(focus, key, mods, text);
+    };
+    const struct {
+        const char* name;
+        std::u32string typed;
+        bool report;
+        int answer; // the key that closes the window shown
+    } cases[] = {
+        {"result window, Escape", U"58", false, Qt::Key_Escape},
+        {"result window, Space on its button", U"58", false, Qt::Key_Space},
+        {"error report, Enter on OK", U"5-", true, Qt::Key_Return},
+    };
+    QWidget* button = qt::WidgetOf(*form->suiButton1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit1->Clear();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        qt::TypeText(QApplication::focusWidget(), c.typed);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        bool shown = false, report = false;
+        qt::WhenModal([&](QWidget* w) {
+            shown = true;
+            report = qobject_cast<QMessageBox*>(w) != nullptr;
+            press(c.answer, Qt::NoModifier, c.answer == Qt::Key_Space ? " " : "");
+        });
+        press(Qt::Key_Space, Qt::NoModifier, " ");
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(report, c.report);
+        EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == button; }))
+            << "the focus is back on the button";
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        qt::TypeChar(QApplication::focusWidget(), U'7');
+        // Coming in by Tab, the field has its text selected, as a native field does.
+        EXPECT_EQ(form->Edit1->Text(), "7");
+    }
 }
 
 TEST_F(MainWindow, MaximisedItFillsTheWorkAreaWithTheControlsInPlace) {

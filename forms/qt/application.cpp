@@ -233,7 +233,9 @@ public:
             b->setIcon(QIcon()); // plain buttons, as the skinned windows have
         }
         box.setWindowModality(Qt::ApplicationModal);
+        const QPointer<QWidget> opener = QApplication::activeWindow();
         const int r = box.exec();
+        ReactivateOpener(opener, &box);
         switch (r) {
         case QMessageBox::Cancel:
             return mrCancel;

@@ -1,6 +1,7 @@
 // Top-level forms: frame or none, modal loops, window states and the window menu.
 #include "forms/qt/widget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -81,8 +82,11 @@ public:
                                 max.cy > 0 ? max.cy : QWIDGETSIZE_MAX);
     }
     void Show() override {
-        widget_->setWindowModality(static_cast<TForm&>(owner_).Modal() ? Qt::ApplicationModal
-                                                                       : Qt::NonModal);
+        const bool modal = static_cast<TForm&>(owner_).Modal();
+        widget_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+        if (modal && QApplication::activeWindow() != widget_.data()) {
+            opener_ = QApplication::activeWindow();
+        }
         const TWindowState s = WindowState();
         if (s == TWindowState::wsMaximized) {
             widget_->showMaximized();
@@ -94,7 +98,14 @@ public:
         widget_->raise();
         widget_->activateWindow();
     }
-    void Hide() override { widget_->hide(); }
+    void Hide() override {
+        const bool active = widget_->isActiveWindow();
+        widget_->hide();
+        if (active) {
+            ReactivateOpener(opener_, widget_.data());
+        }
+        opener_ = nullptr;
+    }
     void RunModal() override {
         if (widget_->end_requested) {
             widget_->end_requested = false;
@@ -189,6 +200,9 @@ public:
         widget_->activateWindow();
     }
     TRect FrameBounds() const override { return ToTRect(widget_->frameGeometry()); }
+
+private:
+    QPointer<QWidget> opener_; // the active window when this modal one was shown
 };
 
 } // namespace

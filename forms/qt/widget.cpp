@@ -1,8 +1,17 @@
 #include "forms/qt/widget.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace forms::qt {
+
+void ReactivateOpener(QWidget* opener, const QWidget* closed) {
+    QWidget* active = QApplication::activeWindow();
+    // Only when the closed window had the activation: another program's window keeps it.
+    if (opener != nullptr && opener->isVisible() && (active == nullptr || active == closed)) {
+        opener->activateWindow();
+    }
+}
 
 Qt::CursorShape ToShape(TCursor c) {
     switch (c) {

@@ -38,6 +38,10 @@ int VirtualKey(const class QKeyEvent& e);
 
 extern int g_beeps;
 
+// A modal window has closed: the window it was opened over is activated again, which gives the
+// focus back to that window's last focused control, as the platform's dialogs do.
+void ReactivateOpener(QWidget* opener, const QWidget* closed);
+
 Qt::CursorShape ToShape(TCursor c);
 TMouseButton ToButton(Qt::MouseButton b);
 
