@@ -122,6 +122,53 @@ activate "$report"
 xdotool key Return
 wait_gone "^depositor-check$" || fail "the error report did not close"
 
+# The main window's place and size, as "x y width height".
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+# Waits until the main window's place and size are "$1"; prints them when they never are.
+wait_geometry() {
+    for _ in $(seq 100); do
+        [ "$(geometry)" = "$1" ] && return 0
+        sleep 0.05
+    done
+    geometry
+    return 1
+}
+# Presses the left button at a point of the main window (x, y from its top-left corner) and drags
+# by (dx, dy) in 1 px steps; after each step the window is where the drag has brought it:
+# `follows` says which of left, top, width, height follow the pointer (1) or stay (0), with -1
+# for a width or height that shrinks as the pointer goes right or down.
+drag_check() {
+    local what=$1 x=$2 y=$3 dx=$4 dy=$5 fl=$6 ft=$7 fw=$8 fh=$9
+    read -r x0 y0 w0 h0 <<<"$(geometry)"
+    xdotool mousemove $((x0 + x)) $((y0 + y)) mousedown 1
+    local steps=$(( ${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-} )) i px py want
+    for i in $(seq "$steps"); do
+        px=$((dx * i / steps)); py=$((dy * i / steps))
+        xdotool mousemove $((x0 + x + px)) $((y0 + y + py))
+        # Below the drag threshold the window may stay; from there on it follows exactly.
+        [ $(( ${px#-} + ${py#-} )) -lt 3 ] && continue
+        want="$((x0 + fl * px)) $((y0 + ft * py)) $((w0 + fw * px)) $((h0 + fh * py))"
+        got=$(wait_geometry "$want") || { xdotool mouseup 1; fail "$what: after $px,$py the window is $got, not $want"; }
+    done
+    xdotool mouseup 1
+    echo "$what: followed the pointer by $dx,$dy"
+}
+activate "$main"
+# A double click on the title bar still maximises and restores: the move that its first press
+# started has ended with no way.
+before=$(geometry)
+read -r X Y _ _ <<<"$before"
+xdotool mousemove $((X + 150)) $((Y + 10)) click --repeat 2 --delay 80 1
+got=$(wait_geometry "0 0 1024 768") || fail "a double click on the title bar did not maximise: $got"
+xdotool mousemove 150 10 click --repeat 2 --delay 80 1
+got=$(wait_geometry "$before") || fail "a second double click did not restore: $got, not $before"
+echo "double click on the title bar: maximised and restored"
+drag_check "title bar" 150 10 40 20 1 1 0 0
+drag_check "title bar back" 200 12 -30 -25 1 1 0 0
+
 # Closing the main window ends the program with exit code 0 and leaves no window.
 activate "$main"
 xdotool key alt+F4

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
@@ -159,6 +160,13 @@ public:
         }
     }
     bool StartSystemMove() override {
+        // The window manager's move starts from where the pointer is when it is asked, past the
+        // skin's drag threshold, and the window would lag by that much. On X11 a window places
+        // itself, so the caller moves it by the pointer's way since the press, exactly; only
+        // where it cannot (Wayland) does the compositor move it.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            return false;
+        }
         QWindow* w = widget_->windowHandle();
         return w != nullptr && w->startSystemMove();
     }

@@ -139,22 +139,27 @@ public:
     TControl* control = nullptr;
 
 protected:
+    // From the pointer's place on the screen, through where the window is now: while the window
+    // is being moved, an event's own position is relative to where it was.
+    QPoint Local(const QMouseEvent* e) const {
+        return this->mapFromGlobal(e->globalPosition()).toPoint();
+    }
     void mousePressEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
+        const QPoint p = Local(e);
         backend::Dispatch::MouseDown(*control, ToButton(e->button()),
                                      ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
+        const QPoint p = Local(e);
         backend::Dispatch::MouseMove(*control, ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
+        const QPoint p = Local(e);
         backend::Dispatch::MouseUp(*control, ToButton(e->button()),
                                    ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
+        const QPoint p = Local(e);
         backend::Dispatch::DblClick(*control);
         backend::Dispatch::MouseDown(*control, ToButton(e->button()),
                                      ShiftOf(e->modifiers(), e->buttons()) | ssDouble, p.x(),
