@@ -277,6 +277,37 @@ void TForm::Minimize() {
     }
 }
 
+THitArea TForm::HitArea(int x, int y) const {
+    for (int i = ControlCount() - 1; i >= 0; --i) {
+        const TControl* c = Controls(i);
+        if (!c->Visible()) {
+            continue;
+        }
+        const THitArea area = c->HitArea(x - c->Left(), y - c->Top());
+        if (area != THitArea::haClient && area != THitArea::haCaption) {
+            return area;
+        }
+    }
+    return THitArea::haClient;
+}
+
+void TForm::MouseDown(TMouseButton b, TShiftState, int x, int y) {
+    if (const unsigned edges = EdgesOfHitArea(HitArea(x, y));
+        edges != 0 && b == TMouseButton::mbLeft) {
+        StartSystemResize(edges);
+    }
+}
+
+void TForm::MouseMove(TShiftState, int x, int y) {
+    const unsigned edges = EdgesOfHitArea(HitArea(x, y));
+    const bool l = edges & weLeft, r = edges & weRight, t = edges & weTop, b = edges & weBottom;
+    SetCursor(((l && t) || (r && b))   ? TCursor::crSizeNWSE
+              : ((r && t) || (l && b)) ? TCursor::crSizeNESW
+              : (l || r)               ? TCursor::crSizeWE
+              : (t || b)               ? TCursor::crSizeNS
+                                       : TCursor::crDefault);
+}
+
 void TForm::ShowWindowMenu(TPoint screenPos) {
     const TWindowState state = WindowState();
     const TWindowMenuCaptions& captions = Application->WindowMenuCaptions;

@@ -104,6 +104,10 @@ public:
     // refuses, and the caller moves or resizes by itself.
     bool StartSystemMove();
     bool StartSystemResize(unsigned edges);
+    // The form's own pixels, outside its controls, belong to the edges of a control that claims
+    // them (a skin's frame panel, inside the form's border): the window resizes there too.
+    THitArea HitArea(int x, int y) const override;
+
     // The window menu at a point of the screen: minimise, maximise or restore, close.
     void ShowWindowMenu(TPoint screenPos);
     bool Active() const;
@@ -121,6 +125,9 @@ public:
 protected:
     friend struct backend::Dispatch;
     void Resized() override;
+    // Where the window system leaves edges to the program: a press there resizes the window.
+    void MouseDown(TMouseButton b, TShiftState s, int x, int y) override;
+    void MouseMove(TShiftState s, int x, int y) override;
     // From the window system: the user asked to close the window.
     void CloseRequested();
     void WindowStateChanged();

@@ -593,6 +593,13 @@ forms::THitArea TsuiForm::HitArea(int x, int y) const {
     if (!framed_ || ParentForm() == nullptr || ButtonAt(p) >= 0) {
         return forms::THitArea::haClient;
     }
+    // The form's border around the panel is the outer part of the panel's edges.
+    const int bw = border_width_;
+    if (!TRect{0, 0, Width(), Height()}.Contains(p)) {
+        const bool border = x >= -bw && x < Width() + bw && y >= 0 && y < Height() + bw;
+        const unsigned edges = border ? EdgesAt(p) : 0;
+        return edges != 0 ? forms::HitAreaOfEdges(edges) : forms::THitArea::haClient;
+    }
     if (const unsigned edges = EdgesAt(p)) {
         return forms::HitAreaOfEdges(edges);
     }

@@ -136,13 +136,16 @@ wait_geometry() {
     geometry
     return 1
 }
-# Presses the left button at a point of the main window (x, y from its top-left corner) and drags
+# Presses the left button at a point of the main window (x, y from its top-left corner, or from
+# its far side when negative: -1 is the last pixel) and drags
 # by (dx, dy) in 1 px steps; after each step the window is where the drag has brought it:
 # `follows` says which of left, top, width, height follow the pointer (1) or stay (0), with -1
 # for a width or height that shrinks as the pointer goes right or down.
 drag_check() {
     local what=$1 x=$2 y=$3 dx=$4 dy=$5 fl=$6 ft=$7 fw=$8 fh=$9
     read -r x0 y0 w0 h0 <<<"$(geometry)"
+    [ "$x" -lt 0 ] && x=$((w0 + x))
+    [ "$y" -lt 0 ] && y=$((h0 + y))
     xdotool mousemove $((x0 + x)) $((y0 + y)) mousedown 1
     local steps=$(( ${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-} )) i px py want
     for i in $(seq "$steps"); do
@@ -168,6 +171,12 @@ got=$(wait_geometry "$before") || fail "a second double click did not restore: $
 echo "double click on the title bar: maximised and restored"
 drag_check "title bar" 150 10 40 20 1 1 0 0
 drag_check "title bar back" 200 12 -30 -25 1 1 0 0
+# The outermost pixel of each edge and the bottom corners resize.
+drag_check "left edge's outer pixel" 0 100 -20 0 1 0 -1 0
+drag_check "right edge's outer pixel" -1 100 25 0 0 0 1 0
+drag_check "bottom edge's outer pixel" 150 -1 0 15 0 0 0 1
+drag_check "bottom-left corner's outer pixel" 0 -1 -10 12 1 0 -1 1
+drag_check "bottom-right corner's outer pixel" -1 -1 12 10 0 0 1 1
 
 # Closing the main window ends the program with exit code 0 and leaves no window.
 activate "$main"

@@ -60,6 +60,8 @@ public:
         widget_->setWindowFlag(Qt::Window);
         widget_->setAutoFillBackground(true);
         widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The form's own pixels may be edges that show a sizing pointer (see TForm::HitArea).
+        widget_->setMouseTracking(true);
     }
     ~FormImpl() override { EndModal(); }
 

@@ -277,6 +277,39 @@ TEST_F(FramedWindow, TellsTheWindowSystemWhatEachPointIsFor) {
     }
 }
 
+// The window's outermost pixels are the form's own, the border outside the panel: they resize
+// as the panel's edges do, up to the corners.
+TEST_F(FramedWindow, TheBorderOutsideThePanelResizesToo) {
+    Show();
+    const int w = form->Width(), h = form->Height();
+    const struct {
+        const char* what;
+        TPoint at; // in the form
+        THitArea area;
+        TCursor cursor;
+    } cases[] = {
+        {"left", {0, 100}, THitArea::haLeft, TCursor::crSizeWE},
+        {"right", {w - 1, 100}, THitArea::haRight, TCursor::crSizeWE},
+        {"bottom", {150, h - 1}, THitArea::haBottom, TCursor::crSizeNS},
+        {"bottom left", {0, h - 1}, THitArea::haBottomLeft, TCursor::crSizeNESW},
+        {"bottom right", {w - 1, h - 1}, THitArea::haBottomRight, TCursor::crSizeNWSE},
+        {"left, near the top", {0, 5}, THitArea::haTopLeft, TCursor::crSizeNWSE},
+        {"bottom, near the left", {8, h - 1}, THitArea::haBottomLeft, TCursor::crSizeNESW},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(form->HitArea(c.at.x, c.at.y), c.area) << c.what;
+        Hover(*form, c.at);
+        EXPECT_EQ(form->Cursor(), c.cursor) << c.what;
+    }
+    EXPECT_EQ(form->HitArea(w + 5, 100), THitArea::haClient) << "outside the window";
+    panel->SetSizeable(false);
+    EXPECT_EQ(form->HitArea(0, 100), THitArea::haClient) << "fixed size";
+    panel->SetSizeable(true);
+    form->SetWindowState(TWindowState::wsMaximized);
+    qt::Pump();
+    EXPECT_EQ(form->HitArea(0, 100), THitArea::haClient) << "maximised";
+}
+
 TEST_F(FramedWindow, MaximisesToTheWorkAreaAndRestores) {
     Show();
     const TRect normal = form->BoundsRect();

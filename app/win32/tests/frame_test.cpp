@@ -3,13 +3,21 @@
 #include "app/Unit1.h"
 #include "app/win32/tests/programs.h"
 
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace forms;
 
 namespace {
+
+std::string RectText(const TRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
 
 INPUT MouseAt(POINT p, DWORD flags) {
     INPUT in{};
@@ -21,6 +29,17 @@ INPUT MouseAt(POINT p, DWORD flags) {
     in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
     return in;
 }
+
+// A drag in steps, driven by a timer from whichever loop runs.
+struct StepDrag {
+    POINT from{}, by{};
+    int steps = 0, at = 0, waited = 0;
+    std::function<TRect(int, int)> want;
+    HWND window = nullptr;
+    std::vector<std::string> wrong;
+    bool done = false;
+};
+StepDrag g_step;
 
 class Frame : public testing::Test {
 protected:
@@ -50,6 +69,11 @@ protected:
             {p.x < 0 ? panel.Width() + p.x : p.x, p.y < 0 ? panel.Height() + p.y : p.y});
         return {s.x, s.y};
     }
+    // A point of the window on the screen; negative coordinates count from its far side.
+    POINT OnWindow(TPoint p) const {
+        const TRect r = WindowRect();
+        return {p.x < 0 ? r.right + p.x : r.left + p.x, p.y < 0 ? r.bottom + p.y : r.top + p.y};
+    }
     LRESULT HitTest(POINT p) const {
         return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
     }
@@ -76,6 +100,66 @@ protected:
         GetCursorPos(&end);
         return {end.x - from.x, end.y - from.y};
     }
+    // Presses at `from` and drags by `by` one pixel at a time, each step sent once the window has
+    // followed the one before (from whichever loop runs: the system's move or size loop); `want`
+    // says where the window should be after the pointer went (dx, dy). Returns what was wrong.
+    std::vector<std::string> DragStepwise(POINT from, POINT by,
+                                          std::function<TRect(int dx, int dy)> want) {
+        SetCursorPos(from.x, from.y);
+        Application->ProcessMessages();
+        g_step = {};
+        g_step.from = from;
+        g_step.by = by;
+        g_step.steps = std::max(std::abs(by.x), std::abs(by.y));
+        g_step.want = std::move(want);
+        g_step.window = hwnd;
+        std::vector<INPUT> press = {MouseAt(from, MOUSEEVENTF_LEFTDOWN)};
+        EXPECT_EQ(SendInput(1, press.data(), sizeof(INPUT)), 1u);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 1, Step);
+        for (int i = 0; i < 2000 && !g_step.done; ++i) {
+            Application->ProcessMessages();
+            Sleep(2);
+        }
+        KillTimer(nullptr, timer);
+        Settle();
+        if (!g_step.done) {
+            g_step.wrong.push_back("the drag did not end");
+        }
+        return g_step.wrong;
+    }
+    static void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
+        StepDrag& d = g_step;
+        if (d.done) {
+            return;
+        }
+        const int dx = d.by.x * d.at / std::max(d.steps, 1),
+                  dy = d.by.y * d.at / std::max(d.steps, 1);
+        if (d.at > 0) {
+            RECT rc{};
+            GetWindowRect(d.window, &rc);
+            const TRect got = {int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+            const TRect want = d.want(dx, dy);
+            if (got != want) {
+                if (++d.waited < 500) {
+                    return; // not yet
+                }
+                d.wrong.push_back("after " + std::to_string(dx) + "," + std::to_string(dy) + ": " +
+                                  RectText(got) + ", not " + RectText(want));
+            }
+        }
+        d.waited = 0;
+        if (d.at == d.steps) {
+            std::vector<INPUT> up = {MouseAt({d.from.x + dx, d.from.y + dy}, MOUSEEVENTF_LEFTUP)};
+            SendInput(1, up.data(), sizeof(INPUT));
+            d.done = true;
+            return;
+        }
+        ++d.at;
+        const int nx = d.by.x * d.at / d.steps, ny = d.by.y * d.at / d.steps;
+        std::vector<INPUT> move = {MouseAt({d.from.x + nx, d.from.y + ny}, 0)};
+        SendInput(1, move.data(), sizeof(INPUT));
+    }
+
     static void CALLBACK SendRest(HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
         if (!g_sent) {
@@ -172,6 +256,59 @@ TEST_F(Frame, DraggingTheTitleBarOrAnEdgeMovesOrResizesTheWindow) {
         }
         EXPECT_EQ(WindowRect(), want);
         EXPECT_EQ(form->BoundsRect(), want) << "the form knows where its window is";
+    }
+}
+
+// The window's outermost pixels (the border outside the panel) and its bottom corners resize.
+TEST_F(Frame, TheOuterPixelsResize) {
+    const struct {
+        const char* name;
+        TPoint at;
+        LRESULT hit;
+    } cases[] = {
+        {"left edge", {0, 100}, HTLEFT},
+        {"right edge", {-1, 100}, HTRIGHT},
+        {"bottom edge", {150, -1}, HTBOTTOM},
+        {"bottom-left corner", {0, -1}, HTBOTTOMLEFT},
+        {"bottom-right corner", {-1, -1}, HTBOTTOMRIGHT},
+        {"left edge near the top", {0, 5}, HTTOPLEFT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HitTest(OnWindow(c.at)), c.hit);
+    }
+}
+
+// The grabbed point stays under the pointer for the whole drag, from its first pixel on, and so
+// does a grabbed edge.
+TEST_F(Frame, TheWindowFollowsThePointerPixelByPixel) {
+    const struct {
+        const char* name;
+        TPoint at; // on the window
+        POINT by;
+        int left, top, right, bottom; // as in the drag test above
+    } cases[] = {
+        {"title bar", {150, 10}, {24, 12}, 1, 1, 1, 1},
+        {"title bar back", {200, 12}, {-15, -20}, 1, 1, 1, 1},
+        {"left edge's outer pixel", {0, 100}, {-12, 0}, 1, 0, 0, 0},
+        {"right edge's outer pixel", {-1, 100}, {14, 0}, 0, 0, 1, 0},
+        {"bottom edge's outer pixel", {150, -1}, {0, 10}, 0, 0, 0, 1},
+        {"bottom-left corner", {0, -1}, {-8, 9}, 1, 0, 0, 1},
+        {"bottom-right corner", {-1, -1}, {10, 8}, 0, 0, 1, 1},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->SetBounds(100 + 40 * i, 80 + 25 * i, 338, 208);
+        ++i;
+        Application->ProcessMessages();
+        const TRect before = WindowRect();
+        const std::vector<std::string> wrong =
+            DragStepwise(OnWindow(c.at), c.by, [&](int dx, int dy) {
+                return TRect{before.left + c.left * dx, before.top + c.top * dy,
+                             before.right + c.right * dx, before.bottom + c.bottom * dy};
+            });
+        EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
     }
 }
 
