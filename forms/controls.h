@@ -100,6 +100,9 @@ public:
 
     // Asked by backends whose window system moves and resizes windows from a hit test.
     virtual THitArea HitArea(int /*x*/, int /*y*/) const { return THitArea::haClient; }
+    // The window menu asked for by keyboard: a control that draws the window's control box opens
+    // it there, as a click on the box does; false leaves it to the form.
+    virtual bool OpenWindowMenu() { return false; }
 
     void Invalidate();
     TPoint ClientToScreen(TPoint p) const;

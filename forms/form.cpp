@@ -323,6 +323,15 @@ void TForm::ShowWindowMenu(TPoint screenPos) {
     FormImpl().ShowMenu(screenPos, items, IsRightToLeft(captions.Restore));
 }
 
+void TForm::ShowWindowMenu() {
+    for (int i = 0; i < ControlCount(); ++i) {
+        if (Controls(i)->Visible() && Controls(i)->OpenWindowMenu()) {
+            return;
+        }
+    }
+    ShowWindowMenu(ClientToScreen({0, 0}));
+}
+
 bool TForm::Active() const {
     return FormImpl().Active();
 }

@@ -110,6 +110,8 @@ public:
 
     // The window menu at a point of the screen: minimise, maximise or restore, close.
     void ShowWindowMenu(TPoint screenPos);
+    // The same menu where the form's frame shows it (under its control box), or at its corner.
+    void ShowWindowMenu();
     bool Active() const;
     void BringToFront();
 

@@ -588,6 +588,14 @@ void TsuiForm::ButtonAction(TsuiTitleBarButtonType type) {
     }
 }
 
+bool TsuiForm::OpenWindowMenu() {
+    if (!framed_ || ParentForm() == nullptr) {
+        return false;
+    }
+    ButtonAction(TsuiTitleBarButtonType::suiControlBox);
+    return true;
+}
+
 forms::THitArea TsuiForm::HitArea(int x, int y) const {
     const TPoint p = {x, y};
     if (!framed_ || ParentForm() == nullptr || ButtonAt(p) >= 0) {

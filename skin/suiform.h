@@ -160,6 +160,7 @@ public:
 
     // What a title-bar button does: the window menu, close, maximise or restore, minimise.
     void ButtonAction(TsuiTitleBarButtonType type);
+    bool OpenWindowMenu() override;
 
     void SetParent(forms::TWinControl* parent) override;
     void SetBounds(int left, int top, int width, int height) override;

@@ -493,6 +493,15 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         }
         break;
     case WM_SYSCOMMAND:
+        // Without a system frame there is no menu bar and the skin draws the control box:
+        // Alt+Space opens the form's window menu, the one its control box opens, and the
+        // system's keyboard menu would paint the window's icon over the skin.
+        if ((w & 0xFFF0) == SC_KEYMENU && impl->Frameless()) {
+            if (l == ' ') {
+                backend::Dispatch::Guard([&] { form->ShowWindowMenu(); });
+            }
+            return 0;
+        }
         // A maximised window stays where it is, as it does with a system frame.
         if (((w & 0xFFF0) == SC_MOVE || (w & 0xFFF0) == SC_SIZE) && IsZoomed(hwnd)) {
             return 0;

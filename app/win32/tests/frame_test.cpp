@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace forms;
+using namespace wintest;
 
 namespace {
 
@@ -321,6 +322,93 @@ TEST_F(Frame, AMaximisedWindowIsNeitherMovedNorResized) {
         Drag(OnPanel(at), {40, 30});
         EXPECT_EQ(WindowRect(), maximised);
         EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    }
+}
+
+// Alt+Space and the control-box button open one menu, the window's states and close, and the
+// skinned control box stays as the skin drew it.
+TEST_F(Frame, AltSpaceAndTheControlBoxOpenTheSameWindowMenu) {
+    skin::TsuiTitleBarButtons& buttons = form->suiForm1->TitleBarButtons();
+    TRect box;
+    int boxIndex = -1;
+    for (int i = 0; i < buttons.Count(); ++i) {
+        if (buttons[i].ButtonType() == skin::TsuiTitleBarButtonType::suiControlBox) {
+            boxIndex = i;
+            const TRect r = form->suiForm1->ButtonRect(i);
+            const TPoint tl = form->suiForm1->ClientToScreen({r.left, r.top});
+            box = TRect::FromSize(tl.x, tl.y, r.Width(), r.Height());
+        }
+    }
+    ASSERT_GT(box.Width(), 0);
+    const auto pixels = [&] {
+        UpdateWindow(hwnd);
+        Application->ProcessMessages();
+        std::vector<COLORREF> out;
+        HDC screen = GetDC(nullptr);
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                out.push_back(GetPixel(screen, x, y));
+            }
+        }
+        ReleaseDC(nullptr, screen);
+        return out;
+    };
+    // The button as drawn with the pointer elsewhere.
+    const auto awayFromTheTitleBar = [&] {
+        const POINT away = OnPanel({150, 100});
+        SetCursorPos(away.x, away.y);
+        EXPECT_TRUE(PumpUntil([&] {
+            return form->suiForm1->ButtonState(boxIndex) == skin::TsuiButtonState::Normal;
+        }));
+    };
+    awayFromTheTitleBar();
+    const std::vector<COLORREF> drawn = pixels();
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } ways[] = {
+        {"Alt+Space",
+         [] {
+             SendChord({VK_MENU, VK_SPACE});
+         }},
+        {"control box",
+         [&] {
+             const POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+             SetCursorPos(at.x, at.y);
+             Click(at);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SetForegroundWindow(hwnd);
+        Application->ProcessMessages();
+        bool shown = false;
+        std::vector<UINT> items;
+        std::vector<COLORREF> whileOpen;
+        WhenShown({hwnd}, [&](HWND menuWindow) {
+            shown = true;
+            HMENU menu = HMENU(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                if (const UINT id = GetMenuItemID(menu, i); id != 0) {
+                    items.push_back(id);
+                }
+            }
+            whileOpen = pixels();
+            EndMenu();
+        });
+        way.open();
+        EXPECT_TRUE(PumpUntil([&] { return shown && VisibleWindows().size() == 1; }));
+        StopWatching();
+        EXPECT_TRUE(shown) << "no menu";
+        EXPECT_EQ(items, (std::vector<UINT>{SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}));
+        if (std::string(way.name) == "Alt+Space") { // else the pointer is on the button
+            EXPECT_TRUE(whileOpen == drawn)
+                << "the control box was painted over while the menu was up";
+        }
+        awayFromTheTitleBar();
+        EXPECT_TRUE(pixels() == drawn) << "the control box was painted over";
+        EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
     }
 }
 
