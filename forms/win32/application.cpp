@@ -36,6 +36,69 @@ LRESULT CALLBACK ParkingProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     }
 }
 
+const wchar_t* const kApplicationClass = L"FormsApplication";
+constexpr UINT kHandOnActivation = WM_APP + 1;
+
+bool g_minimised = false;
+
+HWND MainFormWindow() {
+    TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+    return main != nullptr ? WindowOf(main->Impl()) : nullptr;
+}
+
+// The window that takes the activation for the application: the main form, or the modal window
+// or message box that it waits for.
+HWND ActiveTarget() {
+    HWND main = MainFormWindow();
+    if (main == nullptr || !IsWindowVisible(main)) {
+        return nullptr;
+    }
+    HWND last = GetLastActivePopup(main);
+    return last != nullptr && IsWindowVisible(last) && IsWindowEnabled(last) ? last : main;
+}
+
+// What the task bar sends to the application window goes on to the main form.
+LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    try {
+        switch (msg) {
+        case WM_CLOSE:
+            if (HWND main = MainFormWindow()) {
+                PostMessageW(main, WM_CLOSE, 0, 0);
+            }
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((w & 0xFFF0) == SC_MINIMIZE) {
+                MinimiseApplication();
+                return 0;
+            }
+            if ((w & 0xFFF0) == SC_RESTORE) {
+                const LRESULT r = DefWindowProcW(hwnd, msg, w, l);
+                RestoreApplication();
+                return r;
+            }
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0) {
+                PostMessageW(hwnd, kHandOnActivation, 0, 0);
+            }
+            return 0;
+        case kHandOnActivation:
+            if (!g_minimised && GetActiveWindow() == hwnd) {
+                if (HWND target = ActiveTarget()) {
+                    SetForegroundWindow(target);
+                }
+            }
+            return 0;
+        default:
+            break;
+        }
+        return DefWindowProcW(hwnd, msg, w, l);
+    } catch (...) {
+        KeepException(std::current_exception());
+        return 0;
+    }
+}
+
 // The window a message box belongs to: the active one of ours, so that it is modal to it.
 HWND MessageOwner() {
     HWND active = GetActiveWindow();
@@ -54,6 +117,7 @@ public:
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
         ParkingWindow();
+        ApplicationWindow();
     }
 
     void Run() override {
@@ -118,7 +182,9 @@ public:
         }
     }
 
-    void SetTitle(const std::string&) override {} // the task bar shows the windows' captions
+    void SetTitle(const std::string& title) override {
+        SetWindowTextW(ApplicationWindow(), Widen(title).c_str());
+    }
     void SetIcon(std::span<const std::uint8_t>) override {} // the MAINICON resource is the icon
     TRect ScreenBounds() const override {
         return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -154,6 +220,75 @@ HWND ParkingWindow() {
                                nullptr, Instance(), nullptr);
     }();
     return parking;
+}
+
+HWND ApplicationWindow() {
+    static HWND app = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = ApplicationProc;
+        wc.hInstance = Instance();
+        wc.lpszClassName = kApplicationClass;
+        wc.hIcon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+        wc.hIconSm = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        RegisterClassExW(&wc);
+        // Zero-sized at the screen's centre: visible for the task bar, never seen.
+        return CreateWindowExW(0, kApplicationClass, L"",
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                                   WS_CLIPSIBLINGS,
+                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                               0, 0, nullptr, nullptr, Instance(), nullptr);
+    }();
+    return app;
+}
+
+void ShowApplicationWindow(int show) {
+    HWND app = ApplicationWindow();
+    const bool minimise = show == SW_MINIMIZE || show == SW_SHOWMINIMIZED ||
+                          show == SW_SHOWMINNOACTIVE || show == SW_FORCEMINIMIZE;
+    if (minimise) {
+        g_minimised = true;
+        ShowWindow(app, show);
+    } else if (!IsWindowVisible(app)) {
+        ShowWindow(app, SW_SHOWNA);
+    }
+}
+
+void MinimiseApplication() {
+    HWND main = MainFormWindow();
+    if (g_minimised || main == nullptr) {
+        return;
+    }
+    g_minimised = true;
+    ShowOwnedPopups(main, FALSE);
+    ShowWindow(main, SW_HIDE);
+    ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+}
+
+void RestoreApplication() {
+    HWND main = MainFormWindow();
+    if (!g_minimised || main == nullptr) {
+        return;
+    }
+    g_minimised = false;
+    HWND app = ApplicationWindow();
+    if (IsIconic(app)) {
+        ShowWindow(app, SW_RESTORE);
+    }
+    // A maximised form comes back maximised: hiding kept its state.
+    ShowWindow(main, SW_SHOW);
+    ShowOwnedPopups(main, TRUE);
+    if (HWND target = ActiveTarget()) {
+        SetForegroundWindow(target);
+    }
+}
+
+bool ApplicationMinimised() {
+    return g_minimised;
 }
 
 void KeepException(std::exception_ptr e) {

@@ -191,6 +191,14 @@ public:
                 show = si.wShowWindow;
             }
         }
+        if (IsMain()) {
+            // The application window carries the task-bar button; the form it owns has none.
+            SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, LONG_PTR(ApplicationWindow()));
+            ShowApplicationWindow(show);
+            if (ApplicationMinimised()) {
+                return; // shown when the application is restored
+            }
+        }
         ShowWindow(hwnd_, show);
         SetForegroundWindow(hwnd_);
         UpdateWindow(hwnd_);
@@ -241,6 +249,9 @@ public:
         }
     }
     TWindowState WindowState() const override {
+        if (IsMain() && ApplicationMinimised()) {
+            return TWindowState::wsMinimized;
+        }
         if (!IsWindowVisible(hwnd_)) {
             return state_;
         }
@@ -249,6 +260,15 @@ public:
                                  : TWindowState::wsNormal;
     }
     void SetWindowState(TWindowState s) override {
+        if (IsMain() && (s == TWindowState::wsMinimized || ApplicationMinimised()) &&
+            IsWindowVisible(ApplicationWindow())) {
+            // The main form is minimised with the application, to its task-bar button.
+            if (s == TWindowState::wsMinimized) {
+                MinimiseApplication();
+                return;
+            }
+            RestoreApplication();
+        }
         state_ = s;
         if (!IsWindowVisible(hwnd_)) {
             return;
@@ -373,6 +393,7 @@ public:
         }
     }
     bool Frameless() const { return frameless_; }
+    bool IsMain() const { return Application->MainForm() == &owner_; }
 
 private:
     DWORD Style() const {
@@ -500,6 +521,10 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
             if (l == ' ') {
                 backend::Dispatch::Guard([&] { form->ShowWindowMenu(); });
             }
+            return 0;
+        }
+        if ((w & 0xFFF0) == SC_MINIMIZE && impl->IsMain()) {
+            MinimiseApplication();
             return 0;
         }
         // A maximised window stays where it is, as it does with a system frame.

@@ -36,6 +36,15 @@ HINSTANCE Instance();
 // The hidden top-level window that parks controls without a parent yet.
 HWND ParkingWindow();
 
+// The application window: hidden behind its zero size, it owns the main form and carries the
+// program's task-bar button, labelled with the application title. Minimising the application
+// minimises it and hides the main form (and what that owns); restoring shows them again.
+HWND ApplicationWindow();
+void ShowApplicationWindow(int show);
+void MinimiseApplication();
+void RestoreApplication();
+bool ApplicationMinimised();
+
 // Exceptions caught in window procedures wait here for the loop, which reports them after the
 // message's dispatch: none crosses into the system's code.
 void KeepException(std::exception_ptr e);

@@ -2,6 +2,7 @@
 // closing, by the session ending, and a damaged description's report and exit code 1.
 #include "app/win32/tests/programs.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace wintest;
@@ -94,6 +95,8 @@ TEST(Program, ShowsItsWindowAndEndsWithZeroWhenClosed) {
     EXPECT_EQ(p.ExitCode(), 0);
 }
 
+// Minimised, the program is its task-bar button: the application window minimised, the main
+// window hidden until it is restored.
 TEST(Program, ItsWindowComesUpAsItWasStarted) {
     struct Case {
         WORD show;
@@ -103,13 +106,55 @@ TEST(Program, ItsWindowComesUpAsItWasStarted) {
                           Case{SW_SHOWMAXIMIZED, false, true}, Case{SW_SHOWNORMAL, false, false}}) {
         SCOPED_TRACE(c.show);
         Program p(g_program, c.show);
+        HWND app = p.WaitForWindow("FormsApplication");
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(IsIconic(app) != FALSE, c.minimised);
+        if (c.minimised) {
+            HWND w = p.FindHidden("FormsForm");
+            ASSERT_NE(w, nullptr);
+            EXPECT_FALSE(IsWindowVisible(w));
+            PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0); // a click on the task-bar button
+        }
         HWND w = p.WaitForWindow("FormsForm");
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(IsIconic(w) != FALSE, c.minimised);
         EXPECT_EQ(IsZoomed(w) != FALSE, c.maximised);
         PostMessageW(w, WM_CLOSE, 0, 0);
         EXPECT_EQ(p.ExitCode(), 0);
     }
+}
+
+// The task-bar button is the application window's: it shows the application title, and the main
+// window, which it owns, has no button of its own. What the task bar sends it (minimise, restore,
+// close) acts on the main window.
+TEST(Program, TheTaskBarButtonShowsTheApplicationTitle) {
+    Program p(g_program);
+    HWND w = p.WaitForWindow("FormsForm");
+    ASSERT_NE(w, nullptr);
+    HWND app = GetWindow(w, GW_OWNER);
+    ASSERT_NE(app, nullptr) << "the main window has a task-bar button of its own";
+    EXPECT_EQ(ClassOf(app), "FormsApplication");
+    EXPECT_EQ(TextOf(app), "depositor-check");
+    EXPECT_TRUE(IsWindowVisible(app));
+    EXPECT_EQ(GetWindow(app, GW_OWNER), nullptr);
+    EXPECT_FALSE(GetWindowLongPtrW(app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(TextOf(w), kCaption) << "the main window keeps its caption";
+
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            Sleep(10);
+        }
+        return done();
+    };
+    PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); // the window menu's minimise
+    EXPECT_TRUE(waitFor([&] { return IsIconic(app) && !IsWindowVisible(w); }))
+        << "minimised to the task-bar button";
+    PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0); // a click on the button
+    EXPECT_TRUE(waitFor([&] {
+        return !IsIconic(app) && IsWindowVisible(w) && GetForegroundWindow() == w;
+    })) << "restored and active";
+    PostMessageW(app, WM_SYSCOMMAND, SC_CLOSE, 0); // the button's menu
+    EXPECT_EQ(p.ExitCode(), 0);
 }
 
 TEST(Program, TheSessionEndingEndsItWithZero) {
