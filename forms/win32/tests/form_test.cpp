@@ -7,8 +7,10 @@
 #include "testform.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 using namespace forms;
 using namespace win32test;
@@ -231,6 +233,50 @@ TEST(ErrorReport, ReadsLeftToRightWhateverItQuotes) {
     StopWatching();
     ASSERT_TRUE(found) << "no text " << shown << " in the report";
     EXPECT_EQ(leftEnd, formstest::InkEnd::High) << "the line starts with its full stop";
+}
+
+// As a dialog manager does: the focus goes back to the control that had it when the form is
+// activated again, after a modal form, after a message box, and after another window.
+TEST(Focus, ComesBackToTheControlThatHadIt) {
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
+    form->LoadFromResource(TTestForm::StaticClassInfo());
+    form->Show();
+    Application->ProcessMessages();
+    HWND second = Hwnd(*form->Edit2);
+    auto dialog = NewForm();
+    dialog->SetBounds(300, 300, 200, 120);
+    auto other = NewForm();
+    other->SetBounds(350, 320, 200, 120);
+    const struct {
+        const char* name;
+        std::function<void()> away; // returns once the form is active again
+    } cases[] = {
+        {"a modal form",
+         [&] {
+             WhenShown({Hwnd(*form)}, [&](HWND) { dialog->SetModalResult(mrOk); });
+             dialog->ShowModal();
+         }},
+        {"a message box",
+         [&] {
+             WhenShown({Hwnd(*form)}, [](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
+             Application->HandleException(std::make_exception_ptr(std::runtime_error("x")));
+         }},
+        {"another window",
+         [&] {
+             other->Show();
+             PumpUntil([&] { return other->Active(); });
+             other->Hide();
+             form->BringToFront();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit2->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == second; }));
+        c.away();
+        StopWatching();
+        EXPECT_TRUE(PumpUntil([&] { return form->Active() && GetFocus() == second; }));
+    }
 }
 
 TEST(ErrorReport, WithoutAWindowTheReportStillShows) {
