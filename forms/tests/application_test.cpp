@@ -130,6 +130,35 @@ TEST(ModalForm, ClosingTheWindowGivesCancel) {
     EXPECT_EQ(form->ShowModal(), mrCancel);
 }
 
+// Closed, a modal form or the error report hands the activation back to the form it was opened
+// over, whose focus is where it was.
+TEST(Focus, ComesBackAfterAModalFormAndTheErrorReport) {
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
+    form->LoadFromResource(TTestForm::StaticClassInfo());
+    form->Show();
+    qt::Pump(20);
+    auto dialog = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    QWidget* second = qt::WidgetOf(*form->Edit2);
+    for (bool report : {false, true}) {
+        SCOPED_TRACE(report ? "error report" : "modal form");
+        form->Edit2->SetFocus();
+        ASSERT_EQ(QApplication::focusWidget(), second);
+        if (report) {
+            Seen seen;
+            AnswerReport(seen);
+            Application->HandleException(std::make_exception_ptr(std::runtime_error("x")));
+        } else {
+            qt::WhenModal([&](QWidget*) { dialog->SetModalResult(mrOk); });
+            dialog->ShowModal();
+        }
+        for (int i = 0; i < 300 && QApplication::focusWidget() != second; ++i) {
+            qt::Pump(10);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        EXPECT_TRUE(form->Active());
+    }
+}
+
 TEST(Form, ScreenCenteredOnFirstShowAndKeptInItsConstraints) {
     auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
     form->SetBounds(0, 0, 338, 208);
