@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         std::fputs("depositor-check " DEPOSITOR_CHECK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    forms::Application->WindowMenuCaptions = {"بازگرداني", "کوچک کردن", "بزرگ کردن", "بستن"};
+    forms::Application->WindowMenuCaptions = {"بازگرداني", "کوچک کردن", "بزرگ کردن", "بستن",
+                                              "منوي پنجره"};
     forms::Application->Initialize();
     forms::Application->CreateForm(Form1);
     forms::Application->Run();

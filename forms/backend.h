@@ -32,7 +32,7 @@ class TForm;
 class TFont;
 struct TPen;
 struct TBrush;
-enum class TAccessibleRole;
+enum class TAccessibleEvent;
 using TTextFlags = unsigned;   // graphics.h
 using TMsgBoxFlags = unsigned; // application.h
 } // namespace forms
@@ -87,6 +87,9 @@ public:
     virtual void SetHint(const std::string& hint) = 0;
     // Empty: the system's own. May be left undone where the platform reads the control's text.
     virtual void SetAccessibleName(const std::string& name) = 0;
+    // The control (part < 0) or one of its accessible parts changed: the backend tells the
+    // platform's screen-reader interface, which reads the control again through its getters.
+    virtual void AccessibleChanged(TAccessibleEvent event, int part) = 0;
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
     virtual void SetTabStop(bool v) = 0;
@@ -118,7 +121,6 @@ public:
 class CustomImpl : public virtual WidgetImpl {
 public:
     virtual void SetCapture(bool on) = 0;
-    virtual void SetAccessibleRole(TAccessibleRole role) = 0;
 };
 
 struct WindowMenuItem {
@@ -211,6 +213,9 @@ struct Dispatch {
     static void Moved(TControl& c, const TRect& bounds);
     static void CloseRequested(TForm& f);
     static void WindowStateChanged(TForm& f);
+    // A screen reader's default action on the control (part < 0) or on one of its parts.
+    // Backends call it from their event loop, after the screen reader's call has returned.
+    static void AccessiblePress(TControl& c, int part);
     static void Guard(const std::function<void()>& f);
 };
 

@@ -264,6 +264,35 @@ void TControl::SetAccessibleName(const std::string& name) {
     }
 }
 
+std::string TControl::SpokenName() const {
+    return accessible_name_.empty() ? GetText() : accessible_name_;
+}
+
+void TControl::SetAccessibleDescription(const std::string& description) {
+    if (description == accessible_description_) {
+        return;
+    }
+    accessible_description_ = description;
+    AccessibleChanged(TAccessibleEvent::aeDescriptionChanged);
+}
+
+unsigned TControl::AccessibleState() const {
+    unsigned s = 0;
+    if (!enabled_) {
+        s |= asUnavailable;
+    }
+    if (!visible_) {
+        s |= asInvisible;
+    }
+    return s;
+}
+
+void TControl::AccessibleChanged(TAccessibleEvent event, int part) {
+    if (impl_) {
+        impl_->AccessibleChanged(event, part);
+    }
+}
+
 void TControl::SetText(const std::string& text) {
     if (text == text_) {
         return;
@@ -372,6 +401,17 @@ bool TWinControl::Focused() const {
     return Impl() != nullptr && Impl()->Focused();
 }
 
+unsigned TWinControl::AccessibleState() const {
+    unsigned s = TControl::AccessibleState();
+    if (tab_stop_ && CanFocus()) {
+        s |= asFocusable;
+    }
+    if (Focused()) {
+        s |= asFocused;
+    }
+    return s;
+}
+
 void TWinControl::KeyPress(char32_t& key) {
     if (OnKeyPress) {
         OnKeyPress(this, key);
@@ -437,9 +477,6 @@ void TCustomControl::PaintOn(TCanvas& canvas) {
 
 void TCustomControl::SetAccessibleRole(TAccessibleRole role) {
     accessible_role_ = role;
-    if (auto* impl = dynamic_cast<backend::CustomImpl*>(Impl())) {
-        impl->SetAccessibleRole(role);
-    }
 }
 
 void TCustomControl::MouseEnter() {

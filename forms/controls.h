@@ -48,6 +48,45 @@ enum class THitArea {
 THitArea HitAreaOfEdges(unsigned edges);
 unsigned EdgesOfHitArea(THitArea area);
 
+// What a control, or a part of one, is to a screen reader, which cannot tell from pixels. Each
+// backend hands it to the platform's interface (AT-SPI through Qt, MSAA on Win32).
+enum class TAccessibleRole {
+    arClient,
+    arPane,
+    arPushButton,
+    arStaticText,
+    arGraphic,
+    arFrame,        // a main window
+    arDialog,       // a window that asks or tells something, usually modal
+    arEditableText, // a one-line field the user types into
+    arLabel         // text that names another control
+};
+
+// What a screen reader is told a control is doing now.
+enum TAccessibleState : unsigned {
+    asFocusable = 1u << 0,
+    asFocused = 1u << 1,
+    asDefault = 1u << 2, // the button Enter presses
+    asPressed = 1u << 3,
+    asModal = 1u << 4,
+    asUnavailable = 1u << 5, // disabled
+    asInvisible = 1u << 6,
+};
+
+// A part of a control that a screen reader presents as a control of its own although it has
+// no window: a button drawn in a title bar.
+struct TAccessiblePart {
+    TAccessibleRole role = TAccessibleRole::arPushButton;
+    std::string name;
+    std::string description;
+    unsigned state = 0;     // TAccessibleState
+    TRect bounds;           // in the control's client coordinates
+    bool pressable = false; // the default action presses it
+};
+
+// What changed, for the screen reader to read it again.
+enum class TAccessibleEvent { aeNameChanged, aeDescriptionChanged, aeStateChanged };
+
 class TControl : public TComponent {
     FORMS_CLASS(TControl)
 public:
@@ -93,6 +132,26 @@ public:
     // control's text, the caption of the label whose FocusControl an edit is).
     const std::string& AccessibleName() const { return accessible_name_; }
     void SetAccessibleName(const std::string& name);
+    // The name a screen reader announces: AccessibleName when set, else what the control shows.
+    virtual std::string SpokenName() const;
+    // What a screen reader reads after the name and role (a message window: its message).
+    const std::string& AccessibleDescription() const { return accessible_description_; }
+    void SetAccessibleDescription(const std::string& description);
+    virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::arClient; }
+    // TAccessibleState flags; the backend reads them whenever it is asked.
+    virtual unsigned AccessibleState() const;
+    // Whether the default action (a screen reader's "activate") presses the control, and
+    // pressing it as a click would. Backends run it from their event loop, never inside the
+    // screen reader's call: a click may open a modal window.
+    virtual bool Pressable() const { return false; }
+    virtual void AccessiblePress() {}
+    // Parts without a window of their own, numbered from 0; the backends present them after
+    // nothing and before the child controls.
+    virtual int AccessiblePartCount() const { return 0; }
+    virtual TAccessiblePart AccessiblePart(int /*index*/) const { return {}; }
+    virtual void AccessiblePartPress(int /*index*/) {}
+    // Tells the screen reader that the control (part < 0) or one of its parts changed.
+    void AccessibleChanged(TAccessibleEvent event, int part = -1);
 
     // The text of the control: a label's or button's caption, an edit's text, a form's title.
     virtual std::string GetText() const { return text_; }
@@ -120,6 +179,7 @@ public:
 protected:
     friend struct backend::Dispatch;
     friend class TWinControl;
+    friend class TForm;
     // Each concrete control gives itself its native counterpart in its constructor.
     void SetImpl(std::unique_ptr<backend::WidgetImpl> impl);
     virtual void Click();
@@ -137,6 +197,8 @@ protected:
     virtual void DblClick() {}
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
+    // The form was maximised, minimised or restored: what draws itself by the state repaints.
+    virtual void FormStateChanged() { Invalidate(); }
 
     std::string text_;
 
@@ -159,6 +221,7 @@ private:
     TCursor cursor_ = TCursor::crDefault;
     std::string hint_;
     std::string accessible_name_;
+    std::string accessible_description_;
     std::unique_ptr<backend::WidgetImpl> impl_;
 };
 
@@ -178,6 +241,7 @@ public:
     bool CanFocus() const;
     void SetFocus();
     bool Focused() const;
+    unsigned AccessibleState() const override;
     void SetBounds(int left, int top, int width, int height) override;
     // The controls Tab moves through, in order: TabStop controls by TabOrder, depth first.
     std::vector<TWinControl*> TabChain() const;
@@ -205,16 +269,13 @@ private:
     bool tab_stop_ = false;
 };
 
-// What an owner-drawn control is to a screen reader, which cannot tell from its pixels.
-enum class TAccessibleRole { arClient, arPane, arPushButton, arStaticText, arGraphic };
-
 // An owner-drawn control: it paints itself on its canvas and reads the mouse and keyboard.
 class TCustomControl : public TWinControl {
     FORMS_CLASS(TCustomControl)
 public:
     explicit TCustomControl(TComponent* owner);
     ~TCustomControl() override;
-    TAccessibleRole AccessibleRole() const { return accessible_role_; }
+    TAccessibleRole AccessibleRole() const override { return accessible_role_; }
     void SetAccessibleRole(TAccessibleRole role);
     bool MouseInside() const { return mouse_inside_; }
     // While captured, the control keeps receiving mouse moves and the release outside itself.

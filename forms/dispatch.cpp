@@ -78,5 +78,14 @@ void Dispatch::CloseRequested(TForm& f) {
 void Dispatch::WindowStateChanged(TForm& f) {
     Guard([&] { f.WindowStateChanged(); });
 }
+void Dispatch::AccessiblePress(TControl& c, int part) {
+    Guard([&] {
+        if (part < 0) {
+            c.AccessiblePress();
+        } else if (part < c.AccessiblePartCount()) {
+            c.AccessiblePartPress(part);
+        }
+    });
+}
 
 } // namespace forms::backend

@@ -189,6 +189,14 @@ bool TForm::Showing() const {
     return Impl()->Showing();
 }
 
+TAccessibleRole TForm::AccessibleRole() const {
+    return modal_ ? TAccessibleRole::arDialog : TAccessibleRole::arFrame;
+}
+
+unsigned TForm::AccessibleState() const {
+    return TWinControl::AccessibleState() | (modal_ ? asModal : 0u);
+}
+
 void TForm::Close() {
     if (OnClose) {
         OnClose(this);
@@ -253,7 +261,7 @@ void TForm::SetWindowState(TWindowState s) {
 void TForm::WindowStateChanged() {
     const std::function<void(TWinControl&)> repaint = [&repaint](TWinControl& w) {
         for (int i = 0; i < w.ControlCount(); ++i) {
-            w.Controls(i)->Invalidate();
+            w.Controls(i)->FormStateChanged();
             if (auto* child = dynamic_cast<TWinControl*>(w.Controls(i))) {
                 repaint(*child);
             }

@@ -29,12 +29,14 @@ FORMS_ENUM_NAMES(TFormBorderStyle, {"bsNone", TFormBorderStyle::bsNone},
 class TForm;
 
 // The entries of the window menu where a backend draws that menu itself, in the program's
-// language (TApplication::WindowMenuCaptions); a platform's own menu has its own.
+// language (TApplication::WindowMenuCaptions); a platform's own menu has its own. A screen reader
+// names title-bar buttons that do the same by them, and the button that opens the menu by Menu.
 struct TWindowMenuCaptions {
     std::string Restore = "Restore";
     std::string Minimize = "Minimize";
     std::string Maximize = "Maximize";
     std::string Close = "Close";
+    std::string Menu = "Window menu";
 };
 
 namespace backend {
@@ -92,6 +94,9 @@ public:
     void SetModalResult(TModalResult r);
     bool Modal() const { return modal_; }
     bool Showing() const;
+    // A main window is a frame; a form shown modally, a dialog.
+    TAccessibleRole AccessibleRole() const override;
+    unsigned AccessibleState() const override;
 
     TWindowState WindowState() const;
     void SetWindowState(TWindowState s);

@@ -68,6 +68,9 @@ void TLabel::Loaded() {
 
 void TLabel::TextChanged() {
     AdjustSize();
+    if (focus_control_ != nullptr) {
+        focus_control_->AccessibleChanged(TAccessibleEvent::aeNameChanged);
+    }
 }
 
 void TLabel::FontChanged() {
@@ -127,6 +130,27 @@ void TEdit::SetReadOnly(bool v) {
 
 void TEdit::SelectAll() {
     EditImpl().SelectAll();
+}
+
+TLabel* TEdit::LabelledBy() const {
+    if (Parent() == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+        auto* label = dynamic_cast<TLabel*>(Parent()->Controls(i));
+        if (label != nullptr && label->FocusControl() == this) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+std::string TEdit::SpokenName() const {
+    if (!AccessibleName().empty()) {
+        return AccessibleName();
+    }
+    const TLabel* label = LabelledBy();
+    return label != nullptr ? label->Caption() : std::string();
 }
 
 } // namespace forms

@@ -27,6 +27,7 @@ public:
     TWinControl* FocusControl() const { return focus_control_; }
     void SetFocusControl(TWinControl* control);
     void Loaded() override;
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::arLabel; }
 
 protected:
     void TextChanged() override;
@@ -57,6 +58,11 @@ public:
     void SetReadOnly(bool v);
     void SelectAll();
     void Clear() { SetText({}); }
+    TAccessibleRole AccessibleRole() const override { return TAccessibleRole::arEditableText; }
+    // The AccessibleName, or else the caption of the label beside it whose FocusControl it is.
+    std::string SpokenName() const override;
+    // The label beside it whose FocusControl it is, or null.
+    TLabel* LabelledBy() const;
 
 private:
     backend::EditImpl& EditImpl() const;

@@ -95,6 +95,17 @@ void TsuiButton::Click() {
     TCustomControl::Click();
 }
 
+void TsuiButton::AccessiblePress() {
+    if (Enabled()) {
+        Click();
+    }
+}
+
+unsigned TsuiButton::AccessibleState() const {
+    return TCustomControl::AccessibleState() |
+           (State() == TsuiButtonState::MouseDown ? forms::asPressed : 0u);
+}
+
 void TsuiButton::Paint() {
     forms::TCanvas& canvas = Canvas();
     const forms::TRect r = ClientRect();

@@ -51,6 +51,11 @@ public:
     // Sets the modal result of the form (when non-zero), then raises OnClick.
     void Click() override;
 
+    // A screen reader's default action clicks it.
+    bool Pressable() const override { return true; }
+    void AccessiblePress() override;
+    unsigned AccessibleState() const override;
+
     void Loaded() override;
 
 protected:

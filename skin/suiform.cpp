@@ -202,6 +202,7 @@ TsuiForm::TsuiForm(forms::TComponent* owner)
                       TsuiTitleBarButtonType::suiMax, TsuiTitleBarButtonType::suiMin}) {
         buttons_.Add(type, style_);
     }
+    SetAccessibleRole(forms::TAccessibleRole::arPane);
     SetBounds(0, 0, 320, 240);
 }
 
@@ -594,6 +595,73 @@ bool TsuiForm::OpenWindowMenu() {
     }
     ButtonAction(TsuiTitleBarButtonType::suiControlBox);
     return true;
+}
+
+int TsuiForm::ButtonOfPart(int part) const {
+    for (int i = 0, n = 0; i < buttons_.Count(); ++i) {
+        if (buttons_[i].Visible() && n++ == part) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TsuiForm::AccessiblePartCount() const {
+    int n = 0;
+    for (int i = 0; i < buttons_.Count(); ++i) {
+        n += buttons_[i].Visible() ? 1 : 0;
+    }
+    return n;
+}
+
+forms::TAccessiblePart TsuiForm::AccessiblePart(int index) const {
+    forms::TAccessiblePart part;
+    const int button = ButtonOfPart(index);
+    if (button < 0) {
+        return part;
+    }
+    // In the program's language: the words of its window menu.
+    const forms::TWindowMenuCaptions& words = forms::Application->WindowMenuCaptions;
+    switch (buttons_[button].ButtonType()) {
+    case TsuiTitleBarButtonType::suiControlBox:
+        part.name = words.Menu;
+        break;
+    case TsuiTitleBarButtonType::suiClose:
+        part.name = words.Close;
+        break;
+    case TsuiTitleBarButtonType::suiMax:
+        part.name = Maximized() ? words.Restore : words.Maximize;
+        break;
+    case TsuiTitleBarButtonType::suiMin:
+        part.name = words.Minimize;
+        break;
+    }
+    part.role = forms::TAccessibleRole::arPushButton;
+    part.bounds = ButtonRect(button);
+    part.pressable = framed_ && Enabled();
+    if (ButtonState(button) == TsuiButtonState::MouseDown) {
+        part.state |= forms::asPressed;
+    }
+    if (!Enabled()) {
+        part.state |= forms::asUnavailable;
+    }
+    return part;
+}
+
+void TsuiForm::AccessiblePartPress(int index) {
+    const int button = ButtonOfPart(index);
+    if (button >= 0 && Enabled()) {
+        ButtonAction(buttons_[button].ButtonType());
+    }
+}
+
+void TsuiForm::FormStateChanged() {
+    TCustomControl::FormStateChanged();
+    for (int part = 0; part < AccessiblePartCount(); ++part) {
+        if (buttons_[ButtonOfPart(part)].ButtonType() == TsuiTitleBarButtonType::suiMax) {
+            AccessibleChanged(forms::TAccessibleEvent::aeNameChanged, part);
+        }
+    }
 }
 
 forms::THitArea TsuiForm::HitArea(int x, int y) const {

@@ -162,6 +162,15 @@ public:
     void ButtonAction(TsuiTitleBarButtonType type);
     bool OpenWindowMenu() override;
 
+    // A screen reader sees the panel as a pane (the form carries the caption) and the visible
+    // title-bar buttons as push buttons of their own, named by what they do now.
+    std::string SpokenName() const override { return AccessibleName(); }
+    int AccessiblePartCount() const override;
+    forms::TAccessiblePart AccessiblePart(int index) const override;
+    void AccessiblePartPress(int index) override;
+    // The title-bar button a part stands for, or -1.
+    int ButtonOfPart(int part) const;
+
     void SetParent(forms::TWinControl* parent) override;
     void SetBounds(int left, int top, int width, int height) override;
     void Loaded() override;
@@ -176,6 +185,7 @@ protected:
     void MouseUp(forms::TMouseButton b, forms::TShiftState s, int x, int y) override;
     void MouseLeave() override;
     void DblClick() override;
+    void FormStateChanged() override;
 
 private:
     friend class TsuiTitleBarButton;

@@ -126,10 +126,15 @@ private:
     TsuiIconType kind_ = TsuiIconType::suiNone;
 };
 
-// A button of the message window: Escape on it cancels the window.
+// A button of the message window: Escape on it cancels the window. The first holds the focus
+// when the window opens, and Enter presses it: a screen reader announces it as the default.
 class MessageButton : public TsuiButton {
 public:
     explicit MessageButton(forms::TComponent* owner) : TsuiButton(owner) {}
+    bool first = false;
+    unsigned AccessibleState() const override {
+        return TsuiButton::AccessibleState() | (first ? forms::asDefault : 0u);
+    }
 
 protected:
     void KeyDown(int key, forms::TShiftState s) override {
@@ -281,6 +286,8 @@ forms::TModalResult TsuiMessageDialog::ShowModal() {
     forms::TForm& w = *window;
     w.SetPosition(position_);
     w.SetCaption(caption_);
+    // A screen reader reads the message with the window's name, as it does for a message box.
+    w.SetAccessibleDescription(text_);
 
     auto* panel = forms::TComponent::Create<TsuiForm>(&w);
     panel->SetName("Panel");
@@ -328,6 +335,7 @@ forms::TModalResult TsuiMessageDialog::ShowModal() {
         x += buttonW[i] + kButtonGap;
         if (first == nullptr) {
             first = b;
+            b->first = true;
         }
     }
     w.OnShow = [first](forms::TObject*) {

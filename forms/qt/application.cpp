@@ -211,10 +211,12 @@ public:
     TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
                                 TMsgBoxFlags flags, bool rightToLeft) override {
         QMessageBox box;
+        MarkMessageBox(&box);
         box.setWindowTitle(ToQString(caption));
         box.setText(ToQString(text));
         box.setTextFormat(Qt::PlainText);
         SetTextDirection(box, rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        box.setAccessibleDescription(ToQString(text)); // read with the window's name
         const unsigned icon = flags & 0xF0;
         box.setIcon(icon == mbIconStop          ? QMessageBox::Critical
                     : icon == mbIconQuestion    ? QMessageBox::Question

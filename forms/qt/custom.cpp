@@ -1,8 +1,7 @@
-// Owner-drawn controls: painted by their control, read by assistive technology in the role given.
+// Owner-drawn controls: painted by their control, read by assistive technology as the control
+// says (accessible.cpp).
 #include "forms/qt/widget.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -10,47 +9,9 @@ namespace forms::qt {
 
 namespace {
 
-const char* const kRoleProperty = "formsAccessibleRole"; // set on owner-drawn widgets only
-
-// What assistive technology reads of an owner-drawn control: the role it was given and, unless
-// it has an accessible name, its text.
-class AccessibleCustom final : public QAccessibleWidget {
-public:
-    explicit AccessibleCustom(QWidget* w) : QAccessibleWidget(w) {}
-    QAccessible::Role role() const override {
-        switch (static_cast<TAccessibleRole>(widget()->property(kRoleProperty).toInt())) {
-        case TAccessibleRole::arPane:
-            return QAccessible::Pane;
-        case TAccessibleRole::arPushButton:
-            return QAccessible::Button;
-        case TAccessibleRole::arStaticText:
-            return QAccessible::StaticText;
-        case TAccessibleRole::arGraphic:
-            return QAccessible::Graphic;
-        case TAccessibleRole::arClient:
-            break;
-        }
-        return QAccessible::Client;
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-            const TControl* c = ControlOf(widget());
-            return c != nullptr ? ToQString(c->GetText()) : QString();
-        }
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
-    auto* w = qobject_cast<QWidget*>(object);
-    if (w == nullptr || !w->property(kRoleProperty).isValid()) {
-        return nullptr;
-    }
-    return new AccessibleCustom(w);
-}
-
 class CustomWidget final : public MouseForwarding<QWidget> {
 public:
+    CustomWidget() { MarkAccessible(this); }
     TCustomControl* custom = nullptr;
 
 protected:
@@ -100,18 +61,12 @@ public:
         widget_->setFocusPolicy(Qt::NoFocus);
         widget_->setMouseTracking(true);
         widget_->setAttribute(Qt::WA_Hover);
-        SetAccessibleRole(TAccessibleRole::arClient);
-        QAccessible::installFactory(AccessibleFactory); // once: Qt ignores a second install
     }
     void SetText(const std::string&) override {
         // The name is the text: screen readers re-read it on this event.
-        if (QAccessible::isActive() && widget_->accessibleName().isEmpty()) {
-            QAccessibleEvent e(widget_.data(), QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&e);
+        if (widget_->accessibleName().isEmpty()) {
+            NotifyAccessible(widget_.data(), TAccessibleEvent::aeNameChanged, -1);
         }
-    }
-    void SetAccessibleRole(TAccessibleRole role) override {
-        widget_->setProperty(kRoleProperty, static_cast<int>(role));
     }
     void SetCapture(bool on) override {
         if (on) {

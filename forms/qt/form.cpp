@@ -16,6 +16,7 @@ namespace {
 
 class FormWidget final : public MouseForwarding<QWidget> {
 public:
+    FormWidget() { MarkAccessible(this); }
     TForm* form = nullptr;
     QEventLoop* loop = nullptr;
     bool end_requested = false;

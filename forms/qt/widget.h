@@ -42,6 +42,14 @@ extern int g_beeps;
 // focus back to that window's last focused control, as the platform's dialogs do.
 void ReactivateOpener(QWidget* opener, const QWidget* closed);
 
+// Makes a widget read through the control's own accessibility (accessible.cpp): forms and
+// owner-drawn controls. Called in the widget's constructor, before anything can ask.
+void MarkAccessible(QWidget* widget);
+// Makes a message box read as a modal dialog.
+void MarkMessageBox(QWidget* box);
+// Tells the screen reader that the control behind the widget (part < 0), or a part of it, changed.
+void NotifyAccessible(QWidget* widget, TAccessibleEvent event, int part);
+
 Qt::CursorShape ToShape(TCursor c);
 TMouseButton ToButton(Qt::MouseButton b);
 
@@ -96,6 +104,9 @@ public:
     void SetHint(const std::string& hint) override { widget_->setToolTip(ToQString(hint)); }
     void SetAccessibleName(const std::string& name) override {
         widget_->setAccessibleName(ToQString(name));
+    }
+    void AccessibleChanged(TAccessibleEvent event, int part) override {
+        NotifyAccessible(widget_.data(), event, part);
     }
     void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
     bool Focused() const override { return widget_->hasFocus(); }

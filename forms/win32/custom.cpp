@@ -17,7 +17,6 @@ public:
             ReleaseCapture();
         }
     }
-    void SetAccessibleRole(TAccessibleRole) override {}
 };
 
 } // namespace

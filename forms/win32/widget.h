@@ -112,6 +112,7 @@ public:
     }
     void SetHint(const std::string&) override {}
     void SetAccessibleName(const std::string&) override {}
+    void AccessibleChanged(TAccessibleEvent, int) override {}
     void SetFocus() override { ::SetFocus(hwnd_); }
     bool Focused() const override { return GetFocus() == hwnd_; }
     void SetTabStop(bool v) override {
