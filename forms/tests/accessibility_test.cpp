@@ -1,14 +1,18 @@
 // What a screen reader is told about controls, read back through Qt's accessibility interface:
-// a label naming its FocusControl, accessible names, and the roles of owner-drawn controls.
+// a label naming its FocusControl, accessible names, the roles of owner-drawn controls and
+// forms, parts without a window, and presses that run after the screen reader's call.
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 #include "testform.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QDeadlineTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace forms;
 
@@ -143,6 +147,105 @@ TEST_F(OwnerDrawn, AnnouncesTheRoleItWasGivenEvenAfterItWasFirstRead) {
     EXPECT_EQ(Accessible(*control)->role(), QAccessible::Button);
     control->SetAccessibleRole(TAccessibleRole::arStaticText);
     EXPECT_EQ(Accessible(*control)->role(), QAccessible::StaticText);
+}
+
+// Runs the loop until `done` holds; false after a bound.
+bool LoopUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        qt::Pump(10);
+    }
+    return true;
+}
+
+// A control with two parts drawn in it, as a title bar draws its buttons.
+class TwoParts : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    bool Pressable() const override { return true; }
+    void AccessiblePress() override { presses.push_back(-1); }
+    int AccessiblePartCount() const override { return 2; }
+    TAccessiblePart AccessiblePart(int i) const override {
+        TAccessiblePart p;
+        p.name = i == 0 ? "first" : "second";
+        p.bounds = TRect::FromSize(10 * i, 0, 10, 10);
+        p.pressable = i == 0;
+        p.state = i == 1 ? asPressed : 0u;
+        return p;
+    }
+    void AccessiblePartPress(int i) override { presses.push_back(i); }
+    std::vector<int> presses;
+};
+
+TEST(Parts, AreChildrenOfTheirOwnWithRoleNameStateAndPlace) {
+    std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
+    auto* control = TComponent::Create<TwoParts>(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(5, 5, 40, 20);
+    QAccessibleInterface* a = Accessible(*control);
+    ASSERT_EQ(a->childCount(), 2);
+    struct Expected {
+        const char* name;
+        bool pressed;
+        int actions;
+    };
+    const Expected expected[] = {{"first", false, 1}, {"second", true, 0}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* part = a->child(i);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->text(QAccessible::Name).toStdString(), expected[i].name);
+        EXPECT_EQ(part->role(), QAccessible::Button);
+        EXPECT_EQ(bool(part->state().pressed), expected[i].pressed);
+        EXPECT_EQ(part->parent(), a);
+        EXPECT_EQ(a->indexOfChild(part), i);
+        EXPECT_EQ(part->actionInterface()->actionNames().size(), expected[i].actions);
+        const QRect r = part->rect();
+        EXPECT_EQ(a->childAt(r.center().x(), r.center().y()), part);
+    }
+}
+
+// A click may open a modal window: run inside the screen reader's call, it would hold the
+// call's reply until the window closed. The press waits for the event loop.
+TEST(Parts, PressesRunFromTheLoopAfterTheCallReturns) {
+    std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
+    auto* control = TComponent::Create<TwoParts>(form.get());
+    control->SetParent(form.get());
+    QAccessibleInterface* a = Accessible(*control);
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    a->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    a->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(control->presses.empty());
+    EXPECT_TRUE(LoopUntil([&] { return control->presses.size() >= 2; }));
+    qt::Pump();
+    EXPECT_EQ(control->presses, (std::vector<int>{-1, 0})) << "the second part is not pressable";
+}
+
+TEST(Forms, AreAFrameAndShownModallyAModalDialogWithTheirDescription) {
+    std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
+    form->SetCaption("main");
+    EXPECT_EQ(Accessible(*form)->role(), QAccessible::Window); // AT-SPI's frame
+    EXPECT_EQ(Name(*form), "main");
+    std::unique_ptr<TForm> dialog(TComponent::Create<TForm>(nullptr));
+    dialog->SetCaption("result");
+    dialog->SetAccessibleDescription("01");
+    QAccessible::Role role = QAccessible::NoRole;
+    bool modal = false;
+    std::string description;
+    dialog->OnShow = [&](TObject*) {
+        QAccessibleInterface* a = Accessible(*dialog);
+        role = a->role();
+        modal = a->state().modal;
+        description = a->text(QAccessible::Description).toStdString();
+        dialog->SetModalResult(mrOk);
+    };
+    dialog->ShowModal();
+    EXPECT_EQ(role, QAccessible::Dialog);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(description, "01");
 }
 
 } // namespace

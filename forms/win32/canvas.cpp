@@ -398,12 +398,6 @@ template <class T> struct ComPtr {
 // COM and the imaging component are loaded when a picture is first decoded or saved: the
 // skins draw their own title bars, so most runs never need them, and loading them is a good part
 // of a start-up.
-template <class F> F Entry(const wchar_t* dll, const char* name) {
-    HMODULE module = LoadLibraryW(dll);
-    return module != nullptr
-               ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-               : nullptr;
-}
 
 IWICImagingFactory* Factory() {
     static IWICImagingFactory* factory = [] {

@@ -79,8 +79,13 @@ private:
             break;
         case WM_GETDLGCODE:
             return DefSubclassProc(hwnd, msg, w, l) | DLGC_WANTALLKEYS;
-        default:
+        default: {
+            LRESULT result = 0;
+            if (AccessibilityMessage(hwnd, msg, w, l, result)) {
+                return result;
+            }
             break;
+        }
         }
         return DefSubclassProc(hwnd, msg, w, l);
     }

@@ -202,6 +202,10 @@ public:
         ShowWindow(hwnd_, show);
         SetForegroundWindow(hwnd_);
         UpdateWindow(hwnd_);
+        if (form.Modal()) {
+            dialog_shown_ = true;
+            NotifyDialog(hwnd_, true);
+        }
     }
     void Hide() override {
         if (modal_) {
@@ -209,6 +213,10 @@ public:
             modal_ = false;
         }
         ShowWindow(hwnd_, SW_HIDE);
+        if (dialog_shown_) {
+            dialog_shown_ = false;
+            NotifyDialog(hwnd_, false);
+        }
     }
     void RunModal() override {
         if (end_requested_) {
@@ -443,6 +451,7 @@ private:
     bool modal_ = false;
     bool in_loop_ = false;
     bool end_requested_ = false;
+    bool dialog_shown_ = false;
     std::vector<HWND> disabled_;
 };
 

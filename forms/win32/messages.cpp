@@ -101,6 +101,9 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     if (control == nullptr) {
         return false;
     }
+    if (AccessibilityMessage(hwnd, msg, w, l, result)) {
+        return true;
+    }
     const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
     static HWND hovered = nullptr;
     switch (msg) {

@@ -2,6 +2,7 @@
 // control, and the implementation base of the controls. Internal to the backend.
 #pragma once
 
+#include "forms/win32/accessible.h"
 #include "forms/win32/canvas.h"
 #include "forms/win32/win32.h"
 
@@ -112,7 +113,9 @@ public:
     }
     void SetHint(const std::string&) override {}
     void SetAccessibleName(const std::string&) override {}
-    void AccessibleChanged(TAccessibleEvent, int) override {}
+    void AccessibleChanged(TAccessibleEvent event, int part) override {
+        NotifyAccessible(hwnd_, event, part);
+    }
     void SetFocus() override { ::SetFocus(hwnd_); }
     bool Focused() const override { return GetFocus() == hwnd_; }
     void SetTabStop(bool v) override {

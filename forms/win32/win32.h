@@ -62,4 +62,13 @@ bool HandleTab(const MSG& msg);
 
 extern int g_beeps;
 
+// An entry of a system DLL loaded when first needed (null where it is missing): what most runs
+// never use stays out of the start-up.
+template <class F> F Entry(const wchar_t* dll, const char* name) {
+    HMODULE module = LoadLibraryW(dll);
+    return module != nullptr
+               ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+               : nullptr;
+}
+
 } // namespace forms::win32
