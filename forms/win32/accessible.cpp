@@ -243,6 +243,9 @@ public:
         }
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* out) override {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
         const Target t = Resolve(id);
         switch (t.kind) {
         case Target::Self:
@@ -259,6 +262,9 @@ public:
         }
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT id, VARIANT* out) override {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
         const Target t = Resolve(id);
         switch (t.kind) {
         case Target::Self: {
@@ -328,6 +334,9 @@ public:
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT id, BSTR* out) override {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
         const Target t = Resolve(id);
         switch (t.kind) {
         case Target::Self:

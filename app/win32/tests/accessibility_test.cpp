@@ -5,6 +5,8 @@
 // report read, maximise and restore, and the program closed by its close button's action.
 #include "app/win32/tests/programs.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <oleacc.h>
@@ -325,6 +327,74 @@ TEST_F(ScreenReader, DoesTheWholeJobThroughAccessibilityAlone) {
     ASSERT_EQ(close->Press(), S_OK);
     EXPECT_EQ(program->ExitCode(), 0);
     main = nullptr;
+}
+
+// What a screen reader hears without asking: events the program raises, seen from outside.
+struct Event {
+    DWORD event;
+    HWND hwnd;
+    LONG object, child;
+};
+std::vector<Event> g_events;
+
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                      DWORD) {
+    g_events.push_back({event, hwnd, object, child});
+}
+
+bool Heard(DWORD event, const std::function<bool(const Event&)>& match) {
+    return std::any_of(g_events.begin(), g_events.end(),
+                       [&](const Event& e) { return e.event == event && match(e); });
+}
+
+TEST_F(ScreenReader, HearsTheResultWindowComeAndGoTheFocusMoveAndANameChange) {
+    g_events.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, OnEvent,
+                                         program->ProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    struct Unhook {
+        HWINEVENTHOOK h;
+        ~Unhook() { UnhookWinEvent(h); }
+    } unhook{hook};
+
+    const Node window = OfWindow(main);
+    const std::vector<Node> all = Descendants(window);
+    const Node* edit = Find(all, ROLE_SYSTEM_TEXT, kLabel);
+    const Node* button = Find(all, ROLE_SYSTEM_PUSHBUTTON, kButton);
+    const Node* maximise = Find(all, ROLE_SYSTEM_PUSHBUTTON, kMaximise);
+    ASSERT_TRUE(edit != nullptr && button != nullptr && maximise != nullptr);
+    BSTR text = SysAllocString(L"58");
+    ASSERT_EQ(edit->acc->put_accValue(Id(edit->id), text), S_OK);
+    SysFreeString(text);
+
+    ASSERT_EQ(button->Press(), S_OK);
+    HWND result = nullptr;
+    ASSERT_TRUE(
+        Await([&] { return (result = OtherWindow(*program, "FormsForm", main)) != nullptr; }));
+    EXPECT_TRUE(Await([&] {
+        return Heard(EVENT_SYSTEM_DIALOGSTART, [&](const Event& e) { return e.hwnd == result; });
+    })) << "the result window's start";
+    EXPECT_TRUE(Await([&] {
+        return Heard(EVENT_OBJECT_FOCUS, [&](const Event& e) {
+            return e.hwnd != result && GetAncestor(e.hwnd, GA_ROOT) == result;
+        });
+    })) << "the focus on its button";
+    const std::vector<Node> parts = Descendants(OfWindow(result));
+    const Node* ok = Find(parts, ROLE_SYSTEM_PUSHBUTTON, kOk);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_EQ(ok->Press(), S_OK);
+    EXPECT_TRUE(Await([&] {
+        return Heard(EVENT_SYSTEM_DIALOGEND, [&](const Event& e) { return e.hwnd == result; });
+    })) << "the result window's end";
+
+    ASSERT_EQ(maximise->Press(), S_OK);
+    EXPECT_TRUE(Await([&] {
+        return Heard(EVENT_OBJECT_NAMECHANGE, [&](const Event& e) {
+            return e.object == OBJID_CLIENT && e.child == maximise->id &&
+                   GetAncestor(e.hwnd, GA_ROOT) == main;
+        });
+    })) << "the maximise button's new name";
+    EXPECT_TRUE(Await([&] { return IsZoomed(main) != FALSE; }));
 }
 
 } // namespace

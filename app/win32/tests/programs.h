@@ -51,6 +51,7 @@ public:
     }
     bool Started() const { return started_; }
     DWORD ThreadId() const { return pi_.dwThreadId; }
+    DWORD ProcessId() const { return pi_.dwProcessId; }
     // The first visible window of the program's main thread whose class is `cls` (any if empty).
     HWND WaitForWindow(const std::string& cls = {}) const {
         for (int i = 0; i < 300; ++i) {
