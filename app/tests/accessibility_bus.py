@@ -113,7 +113,7 @@ check(True, "the main window is a frame named '%s'" % CAPTION)
 
 # The entry field: editable one-line text, named by its label, with the focus at start.
 entry = wait_for("the entry field", lambda: find(main, "text") or find(main, "entry"))
-check(entry.name == LABEL, "the field is named by its label: '%s'" % entry.name)
+check(entry.name == LABEL, "the field (%s) is named by its label: '%s'" % (role(entry), entry.name))
 entry_states = wait_for("the field's focus", lambda: "focused" in states(entry) and states(entry))
 # Qt tells a one-line field by the absence of multi-line: it never sets single-line.
 check({"editable", "focusable", "focused"} <= entry_states and "multi-line" not in entry_states,
