@@ -128,8 +128,8 @@ public:
     void SetCursor(TCursor cursor);
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint);
-    // The name a screen reader announces. Empty: the window system's own (an owner-drawn
-    // control's text, the caption of the label whose FocusControl an edit is).
+    // The name a screen reader announces, where set. Empty: what the control shows (SpokenName:
+    // an owner-drawn control's text, the caption of the label whose FocusControl an edit is).
     const std::string& AccessibleName() const { return accessible_name_; }
     void SetAccessibleName(const std::string& name);
     // The name a screen reader announces: AccessibleName when set, else what the control shows.
@@ -145,8 +145,8 @@ public:
     // screen reader's call: a click may open a modal window.
     virtual bool Pressable() const { return false; }
     virtual void AccessiblePress() {}
-    // Parts without a window of their own, numbered from 0; the backends present them after
-    // nothing and before the child controls.
+    // Parts without a window of their own, numbered from 0; the backends present them before
+    // the child controls.
     virtual int AccessiblePartCount() const { return 0; }
     virtual TAccessiblePart AccessiblePart(int /*index*/) const { return {}; }
     virtual void AccessiblePartPress(int /*index*/) {}
