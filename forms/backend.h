@@ -69,6 +69,11 @@ public:
     virtual void Clip(const TRect& r) = 0;
     virtual void Antialias(bool on) = 0; // may be left undone: shapes then stay aliased
     virtual std::uint32_t Pixel(int x, int y) const = 0; // only on an image's canvas; 0 elsewhere
+    // Device pixels per logical pixel of what the canvas paints on (1.5 on a 144 DPI screen).
+    virtual double Scale() const { return 1.0; }
+    // While on, coordinates are the device's pixels, from the same origin. May be left undone by
+    // a backend whose Scale is always 1.
+    virtual void DevicePixels(bool on) { (void)on; }
 };
 
 // The native counterpart of a control.

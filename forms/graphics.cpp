@@ -28,6 +28,26 @@ bool IdentToCharset(std::string_view name, TFontCharset& charset) {
     return false;
 }
 
+std::string_view BoldStandInFor(std::string_view utf8) {
+    if (utf8.empty()) {
+        return "Noto Sans Arabic UI";
+    }
+    // Arabic-script letters are two bytes from 0xD8 to 0xDB, or three bytes from 0xEF 0xAD/B*.
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 0xD8 && b <= 0xDB) {
+            return "Noto Sans Arabic UI";
+        }
+        if (b == 0xEF && i + 1 < utf8.size()) {
+            const auto c = static_cast<unsigned char>(utf8[i + 1]);
+            if ((c >= 0xAD && c <= 0xB7) || (c >= 0xB9 && c <= 0xBB)) {
+                return "Noto Sans Arabic UI";
+            }
+        }
+    }
+    return "DejaVu Sans";
+}
+
 const ClassInfo& TFont::StaticClassInfo() {
     static const ClassInfo info = ClassBuilder<TFont>("TFont", &TPersistent::StaticClassInfo())
                                       .Property("Name", &TFont::SetName)
@@ -335,6 +355,12 @@ void TCanvas::SetAntialiasing(bool on) {
 }
 std::uint32_t TCanvas::Pixel(int x, int y) const {
     return impl_->Pixel(x, y);
+}
+double TCanvas::PixelRatio() const {
+    return impl_->Scale();
+}
+void TCanvas::SetDevicePixels(bool on) {
+    impl_->DevicePixels(on);
 }
 
 TBitmap::TBitmap(int width, int height)

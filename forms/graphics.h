@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace forms {
@@ -68,6 +69,13 @@ private:
     TFontStyles style_ = 0;
     TFontCharset charset_ = charset::Default;
 };
+
+// Where the face a font asks for has no bold of its own (the free Tahoma's bold face has
+// regular-weight digits), bold text is drawn from a face with a real bold for its script: Noto
+// Sans Arabic UI Bold for text with Persian letters (it has the digits too), DejaVu Sans Bold for
+// the rest; a text not known (a control's font before its caption) is taken for Persian, the
+// interface's language. Both backends follow this one rule.
+std::string_view BoldStandInFor(std::string_view utf8);
 
 enum class TPenStyle { psSolid, psDash, psDot, psClear };
 enum class TBrushStyle { bsSolid, bsClear };
@@ -158,6 +166,11 @@ public:
     // Antialiasing of shapes (text is always antialiased).
     void SetAntialiasing(bool on);
     std::uint32_t Pixel(int x, int y) const; // 0x00RRGGBB; only on a bitmap's canvas
+    // Device pixels per logical pixel: 1 at 96 DPI, 1.5 at 144, 2 at 192.
+    double PixelRatio() const;
+    // While on, every coordinate is a device pixel (from the same origin): for drawing that is
+    // sharp at any pixel ratio. Turn it off before the canvas is used by others.
+    void SetDevicePixels(bool on);
 
     backend::CanvasImpl& Impl() { return *impl_; }
 

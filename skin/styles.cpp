@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace skin {
 
@@ -220,6 +221,116 @@ TSize TitleButtonSize(TsuiUIStyle, TsuiTitleBarButtonType type) {
     return {21, 19};
 }
 
+namespace {
+
+// A glyph as shapes in the units of its mask: bars (rectangles) and strokes (lines of a width),
+// drawn in device pixels at any scale. Each matches its mask at scale 1.
+struct Bar {
+    double left, top, right, bottom;
+};
+struct Stroke {
+    double x0, y0, x1, y1, width;
+};
+struct Shape {
+    std::vector<Bar> bars;
+    std::vector<Stroke> strokes;
+};
+
+Shape ShapeOf(TsuiTitleBarButtonType type, bool restore) {
+    switch (type) {
+    case TsuiTitleBarButtonType::suiClose:
+        return {{}, {{0.5, 0.5, 7.5, 7.5, 2.2}, {7.5, 0.5, 0.5, 7.5, 2.2}}};
+    case TsuiTitleBarButtonType::suiMax:
+        if (restore) {
+            return {{{2, 0, 9, 2},
+                     {8, 2, 9, 6},
+                     {7, 5, 9, 6},
+                     {2, 2, 3, 3}, // the window behind
+                     {0, 3, 7, 5},
+                     {0, 5, 1, 9},
+                     {6, 5, 7, 9},
+                     {0, 8, 7, 9}}, // the one in front
+                    {}};
+        }
+        return {{{0, 0, 9, 2}, {0, 2, 1, 8}, {8, 2, 9, 8}, {0, 7, 9, 8}}, {}};
+    case TsuiTitleBarButtonType::suiMin:
+        return {{{0, 6, 8, 8}}, {}};
+    case TsuiTitleBarButtonType::suiControlBox:
+        break;
+    }
+    return {{},
+            {{4.5, 0.6, 8.4, 4.5, 1.4},
+             {8.4, 4.5, 4.5, 8.4, 1.4},
+             {4.5, 8.4, 0.6, 4.5, 1.4},
+             {0.6, 4.5, 4.5, 0.6, 1.4}}};
+}
+
+// The shape with its top-left corner at (x, y) device pixels, `k` device pixels to a unit.
+void DrawShape(TCanvas& canvas, const Shape& shape, double x, double y, double k, TColor c) {
+    const auto px = [](double v) { return static_cast<int>(std::lround(v)); };
+    for (const Bar& b : shape.bars) {
+        Fill(canvas,
+             {px(x + b.left * k), px(y + b.top * k), px(x + b.right * k), px(y + b.bottom * k)}, c);
+    }
+    if (shape.strokes.empty()) {
+        return;
+    }
+    canvas.SetAntialiasing(true);
+    canvas.Pen.Style = forms::TPenStyle::psClear;
+    canvas.Brush.Style = forms::TBrushStyle::bsSolid;
+    canvas.Brush.Color = c;
+    for (const Stroke& s : shape.strokes) {
+        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, len = std::hypot(dx, dy);
+        const double nx = -dy / len * s.width * k / 2, ny = dx / len * s.width * k / 2;
+        // The polygon's points are pixel centres (the canvas adds half a pixel).
+        const auto at = [&](double ux, double uy, double ox, double oy) {
+            return forms::TPoint{px(x + ux * k + ox - 0.5), px(y + uy * k + oy - 0.5)};
+        };
+        canvas.Polygon({at(s.x0, s.y0, nx, ny), at(s.x1, s.y1, nx, ny), at(s.x1, s.y1, -nx, -ny),
+                        at(s.x0, s.y0, -nx, -ny)});
+    }
+    canvas.SetAntialiasing(false);
+}
+
+// The button as DrawTitleButton draws it at scale 1, in device pixels: frames a whole number of
+// pixels thick, the glyph from its shapes.
+void DrawTitleButtonScaled(TCanvas& canvas, const StyleData& s, const StyleData::Face& face,
+                           Mask mask, const Shape& shape, bool pressed, bool framed,
+                           const TRect& logical, double k) {
+    const auto px = [&](int v) { return static_cast<int>(std::lround(v * k)); };
+    const TRect r{px(logical.left), px(logical.top), px(logical.right), px(logical.bottom)};
+    const int u = std::max(1, static_cast<int>(std::lround(k))); // one logical pixel's line
+    canvas.SetDevicePixels(true);
+    if (framed) {
+        GlossFill(canvas, r.Inflated(-u, -u), face.top, face.bottom);
+        if (pressed) {
+            Fill(canvas, {r.left + u, r.top + u, r.right - u, r.top + 2 * u},
+                 Mix(face.top, s.titleButtonFrame, 0.6));
+            Fill(canvas, {r.left + u, r.top + 2 * u, r.left + 2 * u, r.bottom - u},
+                 Mix(face.top, s.titleButtonFrame, 0.4));
+        } else {
+            Fill(canvas, {r.left + 2 * u, r.top + u, r.right - 2 * u, r.top + 2 * u},
+                 s.titleButtonHighlight);
+            Fill(canvas, {r.left + u, r.top + 2 * u, r.left + 2 * u, r.bottom - 2 * u},
+                 Mix(s.titleButtonHighlight, face.bottom, 0.5));
+        }
+        Fill(canvas, {r.left + u, r.top, r.right - u, r.top + u}, s.titleButtonFrame);
+        Fill(canvas, {r.left + u, r.bottom - u, r.right - u, r.bottom}, s.titleButtonFrame);
+        Fill(canvas, {r.left, r.top + u, r.left + u, r.bottom - u}, s.titleButtonFrame);
+        Fill(canvas, {r.right - u, r.top + u, r.right, r.bottom - u}, s.titleButtonFrame);
+    }
+    const double gw = static_cast<double>(mask.front().size()) * k,
+                 gh = static_cast<double>(mask.size()) * k;
+    const double off = pressed ? k : 0;
+    const double gx = std::round(r.left + (r.Width() - gw) / 2 + off),
+                 gy = std::round(r.top + (r.Height() - gh + k) / 2 + off);
+    DrawShape(canvas, shape, gx + u, gy + u, k, s.glyphShadow);
+    DrawShape(canvas, shape, gx, gy, k, s.glyph);
+    canvas.SetDevicePixels(false);
+}
+
+} // namespace
+
 void DrawTitleButton(TCanvas& canvas, TsuiUIStyle style, TsuiTitleBarButtonType type,
                      TsuiButtonState state, const TRect& r, bool restore, bool transparent) {
     const StyleData& s = StyleOf(style);
@@ -228,7 +339,15 @@ void DrawTitleButton(TCanvas& canvas, TsuiUIStyle style, TsuiTitleBarButtonType 
         type == TsuiTitleBarButtonType::suiClose ? s.closeButton[k] : s.titleButton[k];
     canvas.SetAntialiasing(false);
     const bool pressed = state == TsuiButtonState::MouseDown;
-    if (!transparent || state != TsuiButtonState::Normal) {
+    const bool framed = !transparent || state != TsuiButtonState::Normal;
+    const bool asRestore = restore && type == TsuiTitleBarButtonType::suiMax;
+    const Mask mask = GlyphOf(type, asRestore);
+    if (const double ratio = canvas.PixelRatio(); ratio != 1.0) {
+        DrawTitleButtonScaled(canvas, s, face, mask, ShapeOf(type, asRestore), pressed, framed, r,
+                              ratio);
+        return;
+    }
+    if (framed) {
         GlossFill(canvas, r.Inflated(-1, -1), face.top, face.bottom);
         if (pressed) {
             // Inset: a shadow along the top and left instead of the light line.
@@ -243,7 +362,6 @@ void DrawTitleButton(TCanvas& canvas, TsuiUIStyle style, TsuiTitleBarButtonType 
         }
         SoftFrame(canvas, r, s.titleButtonFrame);
     }
-    const Mask mask = GlyphOf(type, restore && type == TsuiTitleBarButtonType::suiMax);
     const int gw = static_cast<int>(mask.front().size()), gh = static_cast<int>(mask.size());
     const int off = pressed ? 1 : 0;
     const int gx = r.left + (r.Width() - gw) / 2 + off,

@@ -100,13 +100,13 @@ void QtCanvas::Blend(const TRect& r, TColor c, int alpha) {
 }
 
 TSize QtCanvas::TextExtent(const std::string& text, const TFont& font, bool) {
-    const QFontMetrics fm(ToQFont(font));
+    const QFontMetrics fm(ToQFont(font, text));
     return {fm.horizontalAdvance(ToQString(text)), fm.height()};
 }
 
 void QtCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
                     const TBrush&) {
-    const QFont qf = ToQFont(font);
+    const QFont qf = ToQFont(font, text);
     QString s = ToQString(text);
     const bool rtl = (flags & tfRtlReading) != 0;
     int align = Qt::AlignAbsolute | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
@@ -166,6 +166,25 @@ std::uint32_t QtCanvas::Pixel(int x, int y) const {
         return 0;
     }
     return image_->image.pixel(x, y) & 0xFFFFFF;
+}
+
+double QtCanvas::Scale() const {
+    QPaintDevice* device = painter_->device();
+    return device != nullptr ? device->devicePixelRatioF() : 1.0;
+}
+
+void QtCanvas::DevicePixels(bool on) {
+    if (on == device_pixels_) {
+        return;
+    }
+    device_pixels_ = on;
+    if (on) {
+        painter_->save();
+        const double s = Scale();
+        painter_->scale(1 / s, 1 / s);
+    } else {
+        painter_->restore();
+    }
 }
 
 } // namespace forms::qt

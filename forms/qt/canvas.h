@@ -43,6 +43,8 @@ public:
     void Clip(const TRect& r) override;
     void Antialias(bool on) override;
     std::uint32_t Pixel(int x, int y) const override;
+    double Scale() const override;
+    void DevicePixels(bool on) override;
 
     QPainter& Painter() { return *painter_; }
 
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<QPainter> own_;
     QPainter* painter_;
     QtImage* image_ = nullptr;
+    bool device_pixels_ = false;
 };
 
 } // namespace forms::qt

@@ -29,7 +29,8 @@ inline TRect ToTRect(const QRect& r) {
 }
 
 // The Qt font for a font description; families that are not installed fall back (see fonts.cpp).
-QFont ToQFont(const TFont& font);
+// Bold text is drawn from a face with a real bold for `text`'s script where the family has none.
+QFont ToQFont(const TFont& font, std::string_view text = {});
 // Makes the interface fonts known to Qt; called once when the application starts.
 void RegisterFonts();
 

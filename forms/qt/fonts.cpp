@@ -1,10 +1,11 @@
 // Font choice. The descriptions ask for Tahoma (and MS Sans Serif as a form's default). Debian's
 // fonts-wine ships a free Tahoma with Arabic and Persian glyphs and Arabic shaping tables, but in
 // wine's own folder, which fontconfig does not search: we load it from there. Only the regular
-// face: that package's bold face has regular-weight Latin letters and digits, so bold text (the
-// result's large digits) would not look bold; bold is made from the regular face instead, for
-// every script alike. Where the font is missing, Noto Sans Arabic UI (fonts-noto-ui-core) and then
-// DejaVu Sans stand in; Qt's own per-character fallback covers whatever a family lacks.
+// face: that package's bold face has regular-weight Latin letters and digits. Made bold by Qt, a
+// face gains a fixed amount, which at 200% is regular weight; so bold text comes from a face with
+// a real bold (forms::BoldStandInFor). Where Tahoma is missing, Noto Sans Arabic UI
+// (fonts-noto-ui-core) and then DejaVu Sans stand in; Qt's own per-character fallback covers
+// whatever a family lacks.
 #include "forms/qt/convert.h"
 
 #include <QFontDatabase>
@@ -47,8 +48,21 @@ void RegisterFonts() {
     QFont::insertSubstitutions("MS Shell Dlg", QStringList{"Tahoma"} + Substitutes());
 }
 
-QFont ToQFont(const TFont& font) {
+QFont ToQFont(const TFont& font, std::string_view text) {
     QFont f(ToQString(font.Name()));
+    bool alone = Loaded().contains(f.family(), Qt::CaseInsensitive);
+    // Set, not resolved against the parent's: a child would take a bold stand-in's list.
+    f.setFamilies({f.family()});
+    // The faces loaded from their files are the free Tahoma's regular alone: bold has no face.
+    if ((font.Style() & fsBold) && alone) {
+        const QString standIn = ToQString(std::string(BoldStandInFor(text)));
+        // DejaVu Sans after the Persian face: Latin letters that it lacks.
+        f.setFamilies(standIn == "DejaVu Sans" ? QStringList{standIn}
+                                               : QStringList{standIn, "DejaVu Sans"});
+        // A control's text is not known here: its Persian stand-in has the interface's texts
+        // and digits; drawn text chooses its face by what it is, and merges what that lacks.
+        alone = text.empty();
+    }
     const int h = font.Height();
     // Negative heights are the em size in pixels; positive ones include the internal leading.
     f.setPixelSize(std::max(1, h < 0 ? -h : h * 4 / 5));
@@ -60,7 +74,7 @@ QFont ToQFont(const TFont& font) {
     // face draws alone: looking up fallback faces for each font and script is a good part of the
     // start-up. A face we did not load ourselves may need them; an edit merges them in when a
     // pasted character asks for it.
-    if (Loaded().contains(f.family(), Qt::CaseInsensitive)) {
+    if (alone) {
         f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
     } else {
         f.setStyleStrategy(QFont::PreferAntialias);

@@ -114,6 +114,7 @@ HWND MessageOwner() {
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication&) {
+        BecomeDpiAware();
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
         ParkingWindow();
@@ -187,14 +188,18 @@ public:
     }
     void SetIcon(std::span<const std::uint8_t>) override {} // the MAINICON resource is the icon
     TRect ScreenBounds() const override {
-        return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        const double s = ScaleOf(nullptr);
+        return {0, 0, ToLogical(GetSystemMetrics(SM_CXSCREEN), s),
+                ToLogical(GetSystemMetrics(SM_CYSCREEN), s)};
     }
     TRect WorkArea() const override {
         RECT rc{};
         if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0)) {
             return ScreenBounds();
         }
-        return {int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+        const double s = ScaleOf(nullptr);
+        return {ToLogical(rc.left, s), ToLogical(rc.top, s), ToLogical(rc.right, s),
+                ToLogical(rc.bottom, s)};
     }
     bool HasDisplay() const override { return true; }
 

@@ -74,12 +74,13 @@ private:
     HGDIOBJ old_pen_, old_brush_;
 };
 
-GdiCanvas::GdiCanvas(HDC dc) : dc_(dc) {
+GdiCanvas::GdiCanvas(HDC dc, double scale) : dc_(dc), scale_(scale), map_(scale) {
     saved_ = SaveDC(dc_);
     SetBkMode(dc_, TRANSPARENT);
 }
 
-GdiCanvas::GdiCanvas(GdiImage& image) : dc_(CreateCompatibleDC(nullptr)), image_(&image) {
+GdiCanvas::GdiCanvas(GdiImage& image, double scale)
+    : dc_(CreateCompatibleDC(nullptr)), image_(&image), scale_(scale), map_(scale) {
     own_dc_ = dc_;
     old_bitmap_ = SelectObject(dc_, image.Bitmap());
     saved_ = SaveDC(dc_);
@@ -95,70 +96,90 @@ GdiCanvas::~GdiCanvas() {
     }
 }
 
+TPen GdiCanvas::D(const TPen& pen) const {
+    TPen p = pen;
+    p.Width = pen.Width <= 0 ? pen.Width : std::max(1, D(pen.Width));
+    return p;
+}
+
+HFONT GdiCanvas::Font(const TFont& font, std::string_view text) const {
+    if (map_ == 1.0) {
+        return FontFor(font, text);
+    }
+    TFont scaled;
+    scaled.Assign(font);
+    scaled.SetHeight(D(font.Height()));
+    return FontFor(scaled, text);
+}
+
 void GdiCanvas::FillRect(const TRect& r, TColor c) {
-    const RECT rc{r.left, r.top, r.right, r.bottom};
+    const RECT rc = D(r);
     HBRUSH b = CreateSolidBrush(ToColorRef(c));
     ::FillRect(dc_, &rc, b);
     DeleteObject(b);
 }
 
 void GdiCanvas::Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) {
-    Tools t(dc_, pen, brush);
+    Tools t(dc_, D(pen), brush);
     const int d = t.NoPen() ? 1 : 0;
-    ::Rectangle(dc_, r.left, r.top, r.right + d, r.bottom + d);
+    const RECT rc = D(r);
+    ::Rectangle(dc_, rc.left, rc.top, rc.right + d, rc.bottom + d);
 }
 
 void GdiCanvas::RoundRect(const TRect& r, int rx, int ry, const TPen& pen, const TBrush& brush) {
-    Tools t(dc_, pen, brush);
+    Tools t(dc_, D(pen), brush);
     const int d = t.NoPen() ? 1 : 0;
-    ::RoundRect(dc_, r.left, r.top, r.right + d, r.bottom + d, rx, ry);
+    const RECT rc = D(r);
+    ::RoundRect(dc_, rc.left, rc.top, rc.right + d, rc.bottom + d, D(rx), D(ry));
 }
 
 void GdiCanvas::Ellipse(const TRect& r, const TPen& pen, const TBrush& brush) {
-    Tools t(dc_, pen, brush);
+    Tools t(dc_, D(pen), brush);
     const int d = t.NoPen() ? 1 : 0;
-    ::Ellipse(dc_, r.left, r.top, r.right + d, r.bottom + d);
+    const RECT rc = D(r);
+    ::Ellipse(dc_, rc.left, rc.top, rc.right + d, rc.bottom + d);
 }
 
 void GdiCanvas::Line(TPoint from, TPoint to, const TPen& pen) {
-    Tools t(dc_, pen, {clBlack, TBrushStyle::bsClear});
-    MoveToEx(dc_, from.x, from.y, nullptr);
-    ::LineTo(dc_, to.x, to.y);
+    Tools t(dc_, D(pen), {clBlack, TBrushStyle::bsClear});
+    MoveToEx(dc_, D(from.x), D(from.y), nullptr);
+    ::LineTo(dc_, D(to.x), D(to.y));
 }
 
 namespace {
-std::vector<POINT> ToPoints(const std::vector<TPoint>& pts) {
+std::vector<POINT> ToPoints(const std::vector<TPoint>& pts, double scale) {
     std::vector<POINT> out;
     out.reserve(pts.size());
     for (const TPoint& p : pts) {
-        out.push_back({p.x, p.y});
+        out.push_back({LONG(std::lround(p.x * scale)), LONG(std::lround(p.y * scale))});
     }
     return out;
 }
 } // namespace
 
 void GdiCanvas::Polygon(const std::vector<TPoint>& pts, const TPen& pen, const TBrush& brush) {
-    Tools t(dc_, pen, brush);
-    const std::vector<POINT> p = ToPoints(pts);
+    Tools t(dc_, D(pen), brush);
+    const std::vector<POINT> p = ToPoints(pts, map_);
     ::Polygon(dc_, p.data(), int(p.size()));
 }
 
 void GdiCanvas::Polyline(const std::vector<TPoint>& pts, const TPen& pen) {
-    Tools t(dc_, pen, {clBlack, TBrushStyle::bsClear});
-    const std::vector<POINT> p = ToPoints(pts);
+    Tools t(dc_, D(pen), {clBlack, TBrushStyle::bsClear});
+    const std::vector<POINT> p = ToPoints(pts, map_);
     ::Polyline(dc_, p.data(), int(p.size()));
 }
 
 void GdiCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) {
     const COLORREF a = ToColorRef(from), b = ToColorRef(to);
+    const RECT rc = D(r);
     TRIVERTEX v[2] = {};
-    v[0].x = r.left;
-    v[0].y = r.top;
+    v[0].x = rc.left;
+    v[0].y = rc.top;
     v[0].Red = COLOR16(GetRValue(a) << 8);
     v[0].Green = COLOR16(GetGValue(a) << 8);
     v[0].Blue = COLOR16(GetBValue(a) << 8);
-    v[1].x = r.right;
-    v[1].y = r.bottom;
+    v[1].x = rc.right;
+    v[1].y = rc.bottom;
     v[1].Red = COLOR16(GetRValue(b) << 8);
     v[1].Green = COLOR16(GetGValue(b) << 8);
     v[1].Blue = COLOR16(GetBValue(b) << 8);
@@ -218,7 +239,7 @@ int ShapedWidth(HDC dc, const std::wstring& w, bool rtl) {
 
 TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font, bool rightToLeft) {
     const std::wstring w = Widen(text);
-    HGDIOBJ old = SelectObject(dc_, FontFor(font));
+    HGDIOBJ old = SelectObject(dc_, Font(font, text));
     SIZE s{};
     GetTextExtentPoint32W(dc_, w.c_str(), int(w.size()), &s);
     // GDI's own measure adds up the letters' isolated forms; joined Persian is narrower.
@@ -230,11 +251,15 @@ TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font, bool rig
     TEXTMETRICW tm{};
     GetTextMetricsW(dc_, &tm);
     SelectObject(dc_, old);
-    return {int(s.cx), int(tm.tmHeight)};
+    // In logical pixels, rounded up: what is sized to the text holds it at every scale.
+    const auto logical = [&](LONG v) { return int(std::ceil(double(v) / map_ - 1e-9)); };
+    return {logical(s.cx), logical(tm.tmHeight)};
 }
 
-void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
+void GdiCanvas::Text(const TRect& box, const std::string& text, const TFont& font, TTextFlags flags,
                      const TBrush&) {
+    const RECT device = D(box);
+    const TRect r{int(device.left), int(device.top), int(device.right), int(device.bottom)};
     std::wstring w = Widen(text);
     UINT f = DT_NOPREFIX;
     f |= (flags & tfRight) ? DT_RIGHT : (flags & tfCenter) ? DT_CENTER : DT_LEFT;
@@ -252,7 +277,7 @@ void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font,
     }
     const int saved = SaveDC(dc_);
     IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
-    SelectObject(dc_, FontFor(font));
+    SelectObject(dc_, Font(font, text));
     SetTextColor(dc_, ToColorRef(font.Color()));
     SetBkMode(dc_, TRANSPARENT);
     if ((flags & tfWordBreak) && (f & DT_RTLREADING) && w.find(L'\n') == std::wstring::npos) {
@@ -295,14 +320,16 @@ void GdiCanvas::Text(const TRect& r, const std::string& text, const TFont& font,
 }
 
 void GdiCanvas::FocusRect(const TRect& r) {
-    const RECT rc{r.left, r.top, r.right, r.bottom};
+    const RECT rc = D(r);
     SetTextColor(dc_, 0x000000);
     SetBkColor(dc_, 0xFFFFFF);
     DrawFocusRect(dc_, &rc);
 }
 
-void GdiCanvas::Image(const TRect& target, const backend::ImageImpl& image) {
+void GdiCanvas::Image(const TRect& logical, const backend::ImageImpl& image) {
     const auto& img = static_cast<const GdiImage&>(image);
+    const RECT rc = D(logical);
+    const TRect target{int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
     HDC src = CreateCompatibleDC(dc_);
     HGDIOBJ old = SelectObject(src, img.Bitmap());
     if (img.Alpha()) {
@@ -324,7 +351,8 @@ void GdiCanvas::Clip(const TRect& r) {
     RestoreDC(dc_, saved_);
     saved_ = SaveDC(dc_);
     SetBkMode(dc_, TRANSPARENT);
-    IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
+    const RECT rc = D(r);
+    IntersectClipRect(dc_, rc.left, rc.top, rc.right, rc.bottom);
 }
 
 std::uint32_t GdiCanvas::Pixel(int x, int y) const {
@@ -338,23 +366,61 @@ std::uint32_t GdiCanvas::Pixel(int x, int y) const {
 
 // ---- fonts and text
 
-HFONT FontFor(const TFont& font) {
-    using Key = std::tuple<std::string, int, unsigned, int>;
+namespace {
+
+int CALLBACK NoteBoldFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM found) {
+    if (lf->lfWeight >= FW_BOLD) {
+        *reinterpret_cast<bool*>(found) = true;
+    }
+    return 1;
+}
+
+// Whether the system has a bold face of `family` of its own, not one GDI makes from the regular.
+bool HasBoldFace(const std::wstring& family) {
+    static std::map<std::wstring, bool> known;
+    if (auto it = known.find(family); it != known.end()) {
+        return it->second;
+    }
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    family.copy(lf.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(dc, &lf, NoteBoldFace, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return known[family] = found;
+}
+
+} // namespace
+
+HFONT FontFor(const TFont& font, std::string_view text) {
+    const unsigned s = font.Style();
+    std::wstring face = Widen(font.Name());
+    // A face without a bold of its own is the free Tahoma; under Wine its small Persian text
+    // loses dots (drawn whole by FreeType elsewhere), so Persian comes from the stand-in face in
+    // both weights there.
+    const std::string_view standIn = BoldStandInFor(text);
+    if (((s & fsBold) || standIn == "Noto Sans Arabic UI") && !HasBoldFace(face)) {
+        if (std::wstring other = Widen(standIn); HasBoldFace(other)) {
+            face = std::move(other);
+        }
+    }
+    using Key = std::tuple<std::wstring, int, unsigned, int>;
     static std::map<Key, HFONT> fonts;
-    const Key key{font.Name(), font.Height(), font.Style(), font.Charset()};
+    Key key{face, font.Height(), s, font.Charset()};
     if (auto it = fonts.find(key); it != fonts.end()) {
         return it->second;
     }
-    const std::wstring face = Widen(font.Name());
-    const unsigned s = font.Style();
+    // Antialiased from outlines at every size: the default quality lets GDI draw small text from
+    // a font's bitmap strikes, or unsmoothed where the font's own table says so.
     HFONT f = CreateFontW(font.Height(), 0, 0, 0, (s & fsBold) ? FW_BOLD : FW_NORMAL,
                           (s & fsItalic) != 0, (s & fsUnderline) != 0, (s & fsStrikeOut) != 0,
-                          BYTE(font.Charset()), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          BYTE(font.Charset()), OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                           ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     if (f == nullptr) {
         f = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
-    fonts.emplace(key, f);
+    fonts.emplace(std::move(key), f);
     return f;
 }
 

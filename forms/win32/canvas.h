@@ -3,6 +3,8 @@
 
 #include "forms/win32/win32.h"
 
+#include <cmath>
+
 namespace forms::win32 {
 
 // A 32-bit top-down DIB section, premultiplied BGRA.
@@ -28,10 +30,10 @@ private:
 
 class GdiCanvas : public backend::CanvasImpl {
 public:
-    // Paints on `dc`, which the caller keeps alive.
-    explicit GdiCanvas(HDC dc);
+    // Paints on `dc`, which the caller keeps alive, `scale` device pixels to a logical pixel.
+    explicit GdiCanvas(HDC dc, double scale = 1.0);
     // Paints on `image`, with a memory DC of its own.
-    explicit GdiCanvas(GdiImage& image);
+    explicit GdiCanvas(GdiImage& image, double scale = 1.0);
     ~GdiCanvas() override;
     GdiCanvas(const GdiCanvas&) = delete;
     GdiCanvas& operator=(const GdiCanvas&) = delete;
@@ -53,17 +55,25 @@ public:
     void Clip(const TRect& r) override;
     void Antialias(bool) override {}
     std::uint32_t Pixel(int x, int y) const override;
+    double Scale() const override { return scale_; }
+    void DevicePixels(bool on) override { map_ = on ? 1.0 : scale_; }
 
     HDC Dc() const { return dc_; }
 
 private:
     // Selects a pen and brush for one shape; the destructor puts the old ones back.
     class Tools;
+    // Logical to device pixels; edges are rounded, so that shapes side by side still join.
+    int D(int v) const { return int(std::lround(v * map_)); }
+    RECT D(const TRect& r) const { return {D(r.left), D(r.top), D(r.right), D(r.bottom)}; }
+    TPen D(const TPen& pen) const;
+    HFONT Font(const TFont& font, std::string_view text) const;
     HDC dc_;
     HDC own_dc_ = nullptr;
     HGDIOBJ old_bitmap_ = nullptr;
     GdiImage* image_ = nullptr;
     int saved_ = 0;
+    double scale_ = 1.0, map_ = 1.0;
 };
 
 } // namespace forms::win32

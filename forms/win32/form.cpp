@@ -21,7 +21,7 @@ void PaintForm(HWND hwnd, HDC dc) {
 struct ControlHit {
     TControl* control = nullptr;
     HWND window = nullptr;
-    POINT at{}; // in the window's client coordinates
+    POINT at{}; // in the window's client coordinates, logical
     THitArea area = THitArea::haClient;
 };
 
@@ -40,6 +40,8 @@ ControlHit HitAt(HWND top, POINT screen) {
     hit.window = window;
     hit.at = screen;
     ::ScreenToClient(window, &hit.at);
+    const double scale = ScaleOf(window);
+    hit.at = {ToLogical(hit.at.x, scale), ToLogical(hit.at.y, scale)};
     hit.control = ControlOf(window);
     if (hit.control != nullptr) {
         hit.area = hit.control->HitArea(int(hit.at.x), int(hit.at.y));
@@ -142,7 +144,9 @@ public:
     void SetParent(backend::WidgetImpl*) override {}
     void SetVisible(bool v) override { visible_ = v; }
     void SetBounds(const TRect& r) override {
-        RECT rc{r.left, r.top, r.right, r.bottom};
+        const double scale = ScaleOf(hwnd_);
+        RECT rc{ToDevice(r.left, scale), ToDevice(r.top, scale), ToDevice(r.right, scale),
+                ToDevice(r.bottom, scale)};
         AdjustWindowRectEx(&rc, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                            DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
         if (IsZoomed(hwnd_) || IsIconic(hwnd_)) {
@@ -335,8 +339,10 @@ public:
         EnableMenuItem(menu, SC_MAXIMIZE, state(!maximised));
         EnableMenuItem(menu, SC_CLOSE, state(true));
         SetForegroundWindow(hwnd_);
-        const UINT chosen = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, screenPos.x,
-                                                  screenPos.y, hwnd_, nullptr));
+        const double scale = ScaleOf(hwnd_);
+        const UINT chosen =
+            UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, ToDevice(screenPos.x, scale),
+                                  ToDevice(screenPos.y, scale), hwnd_, nullptr));
         if (chosen != 0) {
             SendMessageW(hwnd_, WM_SYSCOMMAND, chosen, 0);
         }
@@ -349,7 +355,7 @@ public:
     TRect FrameBounds() const override {
         RECT rc{};
         GetWindowRect(hwnd_, &rc);
-        return {int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+        return Logical(rc);
     }
     TPoint ClientToScreen(TPoint p) const override { return Win32Widget::ClientToScreen(p); }
 
@@ -359,31 +365,41 @@ public:
         GetClientRect(hwnd_, &rc);
         POINT o{0, 0};
         ::ClientToScreen(hwnd_, &o);
-        return TRect::FromSize(o.x, o.y, rc.right, rc.bottom);
+        return Logical(RECT{o.x, o.y, o.x + rc.right, o.y + rc.bottom});
     }
+    TRect Logical(const RECT& rc) const {
+        const double s = ScaleOf(hwnd_);
+        return {ToLogical(rc.left, s), ToLogical(rc.top, s), ToLogical(rc.right, s),
+                ToLogical(rc.bottom, s)};
+    }
+    // The window's own place came with the message: only its controls follow.
+    void Rescale() override {}
     void MinMaxInfo(MINMAXINFO& info) const {
         const DWORD style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
         const DWORD ex = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+        const double scale = ScaleOf(hwnd_);
+        const TSize min{ToDevice(min_.cx, scale), ToDevice(min_.cy, scale)};
+        const TSize max{ToDevice(max_.cx, scale), ToDevice(max_.cy, scale)};
         auto frame = [&](TSize s) {
             RECT rc{0, 0, s.cx, s.cy};
             AdjustWindowRectEx(&rc, style, FALSE, ex);
             return POINT{rc.right - rc.left, rc.bottom - rc.top};
         };
-        if (min_.cx > 0 || min_.cy > 0) {
-            const POINT p = frame(min_);
-            info.ptMinTrackSize.x = std::max<LONG>(info.ptMinTrackSize.x, min_.cx > 0 ? p.x : 0);
-            info.ptMinTrackSize.y = std::max<LONG>(info.ptMinTrackSize.y, min_.cy > 0 ? p.y : 0);
+        if (min.cx > 0 || min.cy > 0) {
+            const POINT p = frame(min);
+            info.ptMinTrackSize.x = std::max<LONG>(info.ptMinTrackSize.x, min.cx > 0 ? p.x : 0);
+            info.ptMinTrackSize.y = std::max<LONG>(info.ptMinTrackSize.y, min.cy > 0 ? p.y : 0);
         }
         if (frameless_) {
-            info.ptMinTrackSize.x = std::max<LONG>(min_.cx, 1);
-            info.ptMinTrackSize.y = std::max<LONG>(min_.cy, 1);
+            info.ptMinTrackSize.x = std::max<LONG>(min.cx, 1);
+            info.ptMinTrackSize.y = std::max<LONG>(min.cy, 1);
         }
-        if (max_.cx > 0 || max_.cy > 0) {
-            const POINT p = frame(max_);
-            if (max_.cx > 0) {
+        if (max.cx > 0 || max.cy > 0) {
+            const POINT p = frame(max);
+            if (max.cx > 0) {
                 info.ptMaxTrackSize.x = p.x;
             }
-            if (max_.cy > 0) {
+            if (max.cy > 0) {
                 info.ptMaxTrackSize.y = p.y;
             }
         }
@@ -508,6 +524,24 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_GETMINMAXINFO:
         impl->MinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another resolution: the place the system suggests keeps the
+        // window's logical size; its controls are placed and lettered for the new scale.
+        const RECT* r = reinterpret_cast<const RECT*>(l);
+        SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        EnumChildWindows(
+            hwnd,
+            [](HWND child, LPARAM) -> BOOL {
+                if (WindowAccess* a = AccessOf(child)) {
+                    a->Rescale();
+                }
+                return TRUE;
+            },
+            0);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
     case WM_NCHITTEST: {
         const LRESULT hit = DefWindowProcW(hwnd, msg, w, l);
         if (hit != HTCLIENT) {

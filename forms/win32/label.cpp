@@ -15,7 +15,8 @@ public:
         HDC dc = GetDC(nullptr);
         TSize s;
         {
-            TCanvas canvas(std::make_unique<GdiCanvas>(dc)); // the library decides the direction
+            // the library decides the direction
+            TCanvas canvas(std::make_unique<GdiCanvas>(dc, ScaleOf(hwnd_)));
             canvas.Font.Assign(label.Font());
             s = canvas.TextExtent(label.Caption());
         }

@@ -66,12 +66,12 @@ void PaintControl(HWND hwnd, HDC target, const RECT& area) {
     HGDIOBJ old = SelectObject(mem, bmp);
     PaintParentBackground(hwnd, mem);
     if (auto* custom = dynamic_cast<TCustomControl*>(control)) {
-        TCanvas canvas(std::make_unique<GdiCanvas>(mem));
+        TCanvas canvas(std::make_unique<GdiCanvas>(mem, ScaleOf(hwnd)));
         canvas.Font.Assign(custom->Font());
         canvas.Brush.Color = custom->Color();
         backend::Dispatch::Paint(*custom, canvas);
     } else if (auto* label = dynamic_cast<TLabel*>(control)) {
-        TCanvas canvas(std::make_unique<GdiCanvas>(mem));
+        TCanvas canvas(std::make_unique<GdiCanvas>(mem, ScaleOf(hwnd)));
         canvas.Font.Assign(label->Font());
         // As in the Qt backend, a label always shows its parent's background.
         const TTextFlags align = label->Alignment() == TAlignment::taCenter         ? tfCenter
@@ -104,7 +104,8 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     if (AccessibilityMessage(hwnd, msg, w, l, result)) {
         return true;
     }
-    const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
+    const double scale = ScaleOf(hwnd);
+    const int x = ToLogical(GET_X_LPARAM(l), scale), y = ToLogical(GET_Y_LPARAM(l), scale);
     static HWND hovered = nullptr;
     switch (msg) {
     case WM_LBUTTONDOWN:
@@ -246,7 +247,8 @@ LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         if (TControl* c = ControlOf(hwnd)) {
             POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
             ::ScreenToClient(hwnd, &p);
-            if (c->HitArea(int(p.x), int(p.y)) != THitArea::haClient) {
+            const double scale = ScaleOf(hwnd);
+            if (c->HitArea(ToLogical(p.x, scale), ToLogical(p.y, scale)) != THitArea::haClient) {
                 return HTTRANSPARENT;
             }
         }

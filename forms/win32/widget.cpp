@@ -69,6 +69,41 @@ HWND WindowOf(const backend::WidgetImpl* impl) {
     return a != nullptr ? a->Hwnd() : nullptr;
 }
 
+namespace {
+
+template <class F> F User32(const char* name) {
+    return reinterpret_cast<F>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT SystemDpi() {
+    using Fn = UINT(WINAPI*)();
+    static const Fn get = User32<Fn>("GetDpiForSystem");
+    if (get != nullptr) {
+        return get();
+    }
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return UINT(dpi);
+}
+
+} // namespace
+
+double ScaleOf(HWND hwnd) {
+    using Fn = UINT(WINAPI*)(HWND);
+    static const Fn get = User32<Fn>("GetDpiForWindow");
+    const UINT dpi = get != nullptr && hwnd != nullptr ? get(hwnd) : SystemDpi();
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+void BecomeDpiAware() {
+    using Fn = BOOL(WINAPI*)(HANDLE);
+    if (const Fn set = User32<Fn>("SetProcessDpiAwarenessContext")) {
+        set(reinterpret_cast<HANDLE>(-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    }
+}
+
 void PaintParentBackground(HWND hwnd, HDC dc) {
     HWND parent = GetParent(hwnd);
     if (parent == nullptr || AccessOf(parent) == nullptr) {

@@ -21,6 +21,8 @@ public:
     // Colours for WM_CTLCOLOR*: the control's own background and text.
     virtual HBRUSH Background() { return nullptr; }
     virtual COLORREF TextColor() const { return 0; }
+    // Places the window and sets its font again after its monitor's DPI changed.
+    virtual void Rescale() {}
 };
 
 WindowAccess* AccessOf(HWND hwnd);
@@ -78,8 +80,12 @@ public:
         ApplyVisible();
     }
     void SetBounds(const TRect& r) override {
-        SetWindowPos(hwnd_, nullptr, r.left, r.top, r.Width(), r.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        bounds_ = r;
+        placed_ = true;
+        const double s = ScaleOf(hwnd_);
+        const int left = ToDevice(r.left, s), top = ToDevice(r.top, s);
+        SetWindowPos(hwnd_, nullptr, left, top, ToDevice(r.right, s) - left,
+                     ToDevice(r.bottom, s) - top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     void SetVisible(bool v) override {
         visible_ = v;
@@ -95,9 +101,22 @@ public:
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
     void SetFont(const TFont& f) override {
+        font_.Assign(f);
+        font_set_ = true;
         text_color_ = ToColorRef(f.Color());
-        SendMessageW(hwnd_, WM_SETFONT, WPARAM(FontFor(f)), TRUE);
+        TFont scaled;
+        scaled.Assign(f);
+        scaled.SetHeight(ToDevice(f.Height(), ScaleOf(hwnd_)));
+        SendMessageW(hwnd_, WM_SETFONT, WPARAM(FontFor(scaled)), TRUE);
         InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    void Rescale() override {
+        if (placed_) {
+            SetBounds(bounds_);
+        }
+        if (font_set_) {
+            SetFont(font_);
+        }
     }
     void SetCursor(TCursor c) override { cursor_ = c; }
     void SetText(const std::string& text) override {
@@ -129,14 +148,16 @@ public:
     }
     void Invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
     TPoint ClientToScreen(TPoint p) const override {
-        POINT q{p.x, p.y};
+        const double s = ScaleOf(hwnd_);
+        POINT q{ToDevice(p.x, s), ToDevice(p.y, s)};
         ::ClientToScreen(hwnd_, &q);
-        return {int(q.x), int(q.y)};
+        return {ToLogical(q.x, s), ToLogical(q.y, s)};
     }
     TPoint ScreenToClient(TPoint p) const override {
-        POINT q{p.x, p.y};
+        const double s = ScaleOf(hwnd_);
+        POINT q{ToDevice(p.x, s), ToDevice(p.y, s)};
         ::ScreenToClient(hwnd_, &q);
-        return {int(q.x), int(q.y)};
+        return {ToLogical(q.x, s), ToLogical(q.y, s)};
     }
     void RenderTo(TCanvas& canvas) const override {
         auto& c = static_cast<GdiCanvas&>(canvas.Impl());
@@ -168,6 +189,9 @@ protected:
 
     TControl& owner_;
     HWND hwnd_ = nullptr;
+    TRect bounds_; // logical, in the parent's coordinates
+    TFont font_;
+    bool placed_ = false, font_set_ = false;
     bool visible_ = true;
     bool has_parent_ = false;
     TColor color_ = clBtnFace;

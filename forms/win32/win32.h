@@ -29,8 +29,22 @@ inline COLORREF ToColorRef(TColor c) {
     return COLORREF(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
-// A GDI font for a font description, kept for the life of the process.
-HFONT FontFor(const TFont& font);
+// A GDI font for a font description, kept for the life of the process. Bold text is drawn from
+// a face with a real bold for `text`'s script where the face asked for has none.
+HFONT FontFor(const TFont& font, std::string_view text = {});
+
+// Device pixels per logical (96 DPI) pixel: of the monitor a window is on, of the primary
+// monitor for null. The process is per-monitor DPI aware (v2); geometry in forms/ is logical.
+double ScaleOf(HWND hwnd);
+inline int ToDevice(int v, double scale) {
+    return int(v * scale + (v < 0 ? -0.5 : 0.5));
+}
+inline int ToLogical(int v, double scale) {
+    const double l = v / scale;
+    return int(l + (l < 0 ? -0.5 : 0.5));
+}
+// Asks the system for per-monitor DPI awareness (v2), where the manifest has not already.
+void BecomeDpiAware();
 
 HINSTANCE Instance();
 // The hidden top-level window that parks controls without a parent yet.

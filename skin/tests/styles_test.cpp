@@ -1,7 +1,9 @@
-// The styles: the pictures the style code draws.
+// The styles: the pictures the style code draws, at 100% and at higher pixel ratios.
+#include "forms/qt/canvas.h"
 #include "skin/styles.h"
 #include "skintestform.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -92,6 +94,58 @@ TEST(TitleBarButtons, MaximiseHasARestoreLook) {
         }
     }
     EXPECT_GT(differing, 10);
+}
+
+// A title-bar button drawn at a pixel ratio, on a device image of that ratio.
+QImage ButtonAt(double ratio, TsuiTitleBarButtonType type) {
+    QImage image(int(std::ceil(21 * ratio)), int(std::ceil(19 * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    qt::QtImage target(std::move(image));
+    {
+        TCanvas canvas(std::make_unique<qt::QtCanvas>(target));
+        EXPECT_EQ(canvas.PixelRatio(), ratio);
+        DrawTitleButton(canvas, TsuiUIStyle::DeepBlue, type, TsuiButtonState::Normal,
+                        {0, 0, 21, 19});
+    }
+    return target.image;
+}
+
+// At 150% and 200% a button is drawn in the device's pixels, not as its 100% picture stretched:
+// its frame is a whole number of pixels thick on every side, and at 200% the close glyph is not
+// the 100% one with each pixel doubled (its diagonals are smoothed at the finer pixels).
+TEST(TitleBarButtons, DrawnForThePixelRatio) {
+    const std::uint32_t frame =
+        ColorToRGB(StyleOf(TsuiUIStyle::DeepBlue).titleButtonFrame) | 0xFF000000u;
+    for (double ratio : {1.5, 2.0}) {
+        const QImage img = ButtonAt(ratio, TsuiTitleBarButtonType::suiMin);
+        const int w = int(std::lround(21 * ratio)), h = int(std::lround(19 * ratio));
+        const auto run = [&](int x, int y, int dx, int dy) {
+            int n = 0;
+            while (x >= 0 && y >= 0 && x < img.width() && y < img.height() &&
+                   img.pixel(x, y) == frame) {
+                ++n;
+                x += dx;
+                y += dy;
+            }
+            return n;
+        };
+        const int u = int(std::lround(ratio));
+        EXPECT_EQ(run(0, h / 2, 1, 0), u) << "left, at " << ratio;
+        EXPECT_EQ(run(w - 1, h / 2, -1, 0), u) << "right, at " << ratio;
+        EXPECT_EQ(run(w / 2, 0, 0, 1), u) << "top, at " << ratio;
+        EXPECT_EQ(run(w / 2, h - 1, 0, -1), u) << "bottom, at " << ratio;
+    }
+    const QImage one = ButtonAt(1, TsuiTitleBarButtonType::suiClose);
+    const QImage two = ButtonAt(2, TsuiTitleBarButtonType::suiClose);
+    int differing = 0;
+    for (int y = 0; y < two.height(); ++y) {
+        for (int x = 0; x < two.width(); ++x) {
+            differing += two.pixel(x, y) != one.pixel(x / 2, y / 2);
+        }
+    }
+    EXPECT_GT(differing, 40) << "the 200% close button is the 100% one stretched";
 }
 
 TEST(TitleBarSections, JoinWithoutASeam) {

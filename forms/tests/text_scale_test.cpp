@@ -1,0 +1,88 @@
+// Text at 100%, 150% and 200%, drawn as the controls draw it (the canvas on a device with that
+// pixel ratio): bold text has clearly more ink than regular, and every Persian interface text is
+// whole (no dot lost) against the same text drawn four times as large.
+#include "forms/application.h"
+#include "forms/graphics.h"
+#include "forms/qt/canvas.h"
+#include "text_ink.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace forms;
+using forms::testing::InkImage;
+
+namespace {
+
+constexpr double kScales[] = {1.0, 1.5, 2.0};
+
+struct Text {
+    const char* what;
+    std::string text;
+    int height; // the font's, as the window's description has it
+};
+
+// The text in Tahoma of that height and style, black on white, centred in a box of `box` logical
+// pixels, at `scale` device pixels per logical pixel.
+InkImage Draw(const std::string& text, int height, TFontStyles style, double scale, TSize box) {
+    QImage image(int(std::ceil(box.cx * scale)), int(std::ceil(box.cy * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    qt::QtImage target(std::move(image));
+    {
+        TCanvas canvas(std::make_unique<qt::QtCanvas>(target));
+        canvas.Font.SetName("Tahoma");
+        canvas.Font.SetHeight(height);
+        canvas.Font.SetStyle(style);
+        canvas.Font.SetCharset(charset::Arabic);
+        canvas.Font.SetColor(clBlack);
+        canvas.TextRect({0, 0, box.cx, box.cy}, text, tfCenter | tfVCenter | tfSingleLine);
+    }
+    const QImage& img = target.image;
+    return InkImage::Read(img.width(), img.height(),
+                          [&](int x, int y) { return std::uint32_t(img.pixel(x, y)); });
+}
+
+TEST(TextAtScale, BoldHasClearlyMoreInkThanRegular) {
+    const Text texts[] = {
+        {"result digits", "38 01 90", -16},
+        {"title caption", "رقم کنترلي شناسه واريز کننده", -11},
+        {"result caption", "رقم کنترلي", -11},
+    };
+    for (const Text& t : texts) {
+        for (double scale : kScales) {
+            const TSize box{240, 40};
+            const double bold = Draw(t.text, t.height, fsBold, scale, box).Total();
+            const double regular = Draw(t.text, t.height, 0, scale, box).Total();
+            ASSERT_GT(regular, 0) << t.what;
+            std::printf("%s at %.1f: bold/regular ink %.2f\n", t.what, scale, bold / regular);
+            EXPECT_GE(bold / regular, 1.3)
+                << t.what << " at " << scale << ": bold " << bold << ", regular " << regular;
+        }
+    }
+}
+
+TEST(TextAtScale, PersianTextsKeepEveryMark) {
+    const Text texts[] = {
+        {"window caption", "رقم کنترلي شناسه واريز کننده", -11},
+        {"label", "شناسه واريز کننده", -13},
+        {"button", "رقم کنترلي", -11},
+        {"result button", "تائيد", -11},
+    };
+    for (const Text& t : texts) {
+        for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+            for (double scale : kScales) {
+                const TSize box{240, 30};
+                const InkImage drawn = Draw(t.text, t.height, style, scale, box);
+                const InkImage reference = Draw(t.text, t.height, style, scale * 4, box).Reduced(4);
+                EXPECT_EQ(forms::testing::MissingMarks(reference, drawn).size(), 0u)
+                    << t.what << (style ? " bold" : "") << " at " << scale << ": "
+                    << forms::testing::Describe(forms::testing::MissingMarks(reference, drawn));
+            }
+        }
+    }
+}
+
+} // namespace
