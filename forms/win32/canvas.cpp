@@ -31,6 +31,45 @@ GdiImage::~GdiImage() {
     DeleteObject(bitmap_);
 }
 
+const GdiImage& GdiImage::ScaledTo(int width, int height) const {
+    if (width == width_ && height == height_) {
+        return *this;
+    }
+    if (scaled_ != nullptr && scaled_->width_ == width && scaled_->height_ == height) {
+        return *scaled_;
+    }
+    GdiFlush();
+    auto out = std::make_unique<GdiImage>(width, height, alpha_);
+    const auto at = [&](int x, int y) {
+        return bits_[std::size_t(std::clamp(y, 0, height_ - 1)) * std::size_t(width_) +
+                     std::size_t(std::clamp(x, 0, width_ - 1))];
+    };
+    for (int y = 0; y < out->height_; ++y) {
+        const double sy = (y + 0.5) * height_ / out->height_ - 0.5;
+        const int y0 = int(std::floor(sy));
+        const double fy = sy - y0;
+        for (int x = 0; x < out->width_; ++x) {
+            const double sx = (x + 0.5) * width_ / out->width_ - 0.5;
+            const int x0 = int(std::floor(sx));
+            const double fx = sx - x0;
+            const std::uint32_t p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1),
+                                        at(x0 + 1, y0 + 1)};
+            const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) { // premultiplied: channels mix alike
+                double v = 0;
+                for (int k = 0; k < 4; ++k) {
+                    v += w[k] * double((p[k] >> shift) & 0xFF);
+                }
+                pixel |= std::uint32_t(std::lround(v)) << shift;
+            }
+            out->bits_[std::size_t(y) * std::size_t(out->width_) + std::size_t(x)] = pixel;
+        }
+    }
+    scaled_ = std::move(out);
+    return *scaled_;
+}
+
 class GdiCanvas::Tools {
 public:
     Tools(HDC dc, const TPen& pen, const TBrush& brush) : dc_(dc) {
@@ -208,7 +247,9 @@ void GdiCanvas::Blend(const TRect& r, TColor c, int alpha) {
     HDC source = CreateCompatibleDC(dc_);
     HGDIOBJ old = SelectObject(source, pixel);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc_, r.left, r.top, r.Width(), r.Height(), source, 0, 0, 1, 1, blend);
+    const RECT rc = D(r);
+    GdiAlphaBlend(dc_, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, source, 0, 0, 1, 1,
+                  blend);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(pixel);
@@ -327,9 +368,15 @@ void GdiCanvas::FocusRect(const TRect& r) {
 }
 
 void GdiCanvas::Image(const TRect& logical, const backend::ImageImpl& image) {
-    const auto& img = static_cast<const GdiImage&>(image);
     const RECT rc = D(logical);
     const TRect target{int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+    if (target.Width() <= 0 || target.Height() <= 0) {
+        return;
+    }
+    // GDI stretches a picture with transparency pixel by pixel: it is resampled first.
+    const auto& source = static_cast<const GdiImage&>(image);
+    const GdiImage& img =
+        source.Alpha() ? source.ScaledTo(target.Width(), target.Height()) : source;
     HDC src = CreateCompatibleDC(dc_);
     HGDIOBJ old = SelectObject(src, img.Bitmap());
     if (img.Alpha()) {

@@ -4,6 +4,7 @@
 #include "forms/win32/win32.h"
 
 #include <cmath>
+#include <memory>
 
 namespace forms::win32 {
 
@@ -20,12 +21,16 @@ public:
     std::uint32_t* Bits() const { return bits_; }
     // Decoded pictures carry transparency; drawn-on bitmaps are opaque.
     bool Alpha() const { return alpha_; }
+    // The picture resampled smoothly (bilinear) to another size; the last one is kept, since a
+    // picture is drawn at one scale paint after paint.
+    const GdiImage& ScaledTo(int width, int height) const;
 
 private:
     int width_, height_;
     bool alpha_;
     HBITMAP bitmap_ = nullptr;
     std::uint32_t* bits_ = nullptr;
+    mutable std::unique_ptr<GdiImage> scaled_;
 };
 
 class GdiCanvas : public backend::CanvasImpl {
