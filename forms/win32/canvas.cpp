@@ -447,7 +447,8 @@ HFONT FontFor(const TFont& font, std::string_view text) {
     // loses dots (drawn whole by FreeType elsewhere), so Persian comes from the stand-in face in
     // both weights there.
     const std::string_view standIn = BoldStandInFor(text);
-    if (((s & fsBold) || standIn == "Noto Sans Arabic UI") && !HasBoldFace(face)) {
+    const bool persian = !text.empty() && standIn == "Noto Sans Arabic UI";
+    if (((s & fsBold) || persian) && !HasBoldFace(face)) {
         if (std::wstring other = Widen(standIn); HasBoldFace(other)) {
             face = std::move(other);
         }

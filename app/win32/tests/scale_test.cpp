@@ -72,6 +72,7 @@ TEST_F(Scale, ControlsArePlacedAndLetteredAtTheScale) {
     LOGFONTW lf{};
     GetObjectW(HFONT(SendMessageW(edit, WM_GETFONT, 0, 0)), sizeof(lf), &lf);
     EXPECT_EQ(lf.lfHeight, Px(-13, scale));
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"Tahoma"); // digits: the face asked for
 }
 
 TEST_F(Scale, AChangeOfResolutionPlacesTheWindowWhereTheSystemSuggests) {
