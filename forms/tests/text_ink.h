@@ -70,7 +70,7 @@ struct MissingMark {
 // least `share` of its ink in `drawn` within a pixel of its box. A dot lost by the drawing is a
 // small mark with no ink beside it.
 inline std::vector<MissingMark> MissingMarks(const InkImage& reference, const InkImage& drawn,
-                                             double threshold = 0.3, double share = 0.35) {
+                                             double threshold = 0.45, double share = 0.35) {
     std::vector<MissingMark> missing;
     const int w = std::min(reference.width, drawn.width),
               h = std::min(reference.height, drawn.height);

@@ -1,11 +1,14 @@
 // Text at 100%, 150% and 200%, drawn as the controls draw it (the canvas on a device with that
 // pixel ratio): bold text has clearly more ink than regular, and every Persian interface text is
-// whole (no dot lost) against the same text drawn four times as large.
+// whole (no dot lost) against the same text drawn four times as large, in a face that has all its
+// letters.
 #include "forms/application.h"
 #include "forms/graphics.h"
 #include "forms/qt/canvas.h"
+#include "forms/qt/convert.h"
 #include "text_ink.h"
 
+#include <QRawFont>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -77,6 +80,17 @@ TEST(TextAtScale, PersianTextsKeepEveryMark) {
                 const TSize box{240, 30};
                 const InkImage drawn = Draw(t.text, t.height, style, scale, box);
                 const InkImage reference = Draw(t.text, t.height, style, scale * 4, box).Reduced(4);
+                // And the face that draws it (the bold stand-in too) has every letter.
+                TFont font;
+                font.SetName("Tahoma");
+                font.SetHeight(t.height);
+                font.SetStyle(style);
+                const QRawFont face = QRawFont::fromFont(qt::ToQFont(font, t.text));
+                for (const char32_t c : QString::fromStdString(t.text).toUcs4()) {
+                    EXPECT_TRUE(c == U' ' || face.supportsCharacter(c))
+                        << t.what << ": U+" << std::hex << unsigned(c) << " not in "
+                        << face.familyName().toStdString();
+                }
                 EXPECT_EQ(forms::testing::MissingMarks(reference, drawn).size(), 0u)
                     << t.what << (style ? " bold" : "") << " at " << scale << ": "
                     << forms::testing::Describe(forms::testing::MissingMarks(reference, drawn));
