@@ -48,6 +48,25 @@ void RegisterFonts() {
     QFont::insertSubstitutions("MS Shell Dlg", QStringList{"Tahoma"} + Substitutes());
 }
 
+namespace {
+
+// Whether Noto Sans Arabic UI has every character of the text: Arabic script, digits, spaces and
+// a few marks.
+bool CoveredByPersianStandIn(std::string_view utf8) {
+    for (const char32_t c : QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUcs4()) {
+        const bool covered = c == U' ' || c == U'!' || (c >= U',' && c <= U'.') ||
+                             (c >= U'0' && c <= U':') || c == 0xA0 || c == 0xAB || c == 0xBB ||
+                             (c >= 0x600 && c <= 0x6FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
+                             (c >= 0xFE70 && c <= 0xFEFC) || (c >= 0x200B && c <= 0x2011);
+        if (!covered) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QFont ToQFont(const TFont& font, std::string_view text) {
     QFont f(ToQString(font.Name()));
     bool alone = Loaded().contains(f.family(), Qt::CaseInsensitive);
@@ -59,9 +78,9 @@ QFont ToQFont(const TFont& font, std::string_view text) {
         // DejaVu Sans after the Persian face: Latin letters that it lacks.
         f.setFamilies(standIn == "DejaVu Sans" ? QStringList{standIn}
                                                : QStringList{standIn, "DejaVu Sans"});
-        // A control's text is not known here: its Persian stand-in has the interface's texts
-        // and digits; drawn text chooses its face by what it is, and merges what that lacks.
-        alone = text.empty();
+        // The stand-in draws alone where it has every character (Noto Sans Arabic UI lacks
+        // Latin letters); a control's text is not known here, and the interface's are Persian.
+        alone = standIn == "DejaVu Sans" || CoveredByPersianStandIn(text);
     }
     const int h = font.Height();
     // Negative heights are the em size in pixels; positive ones include the internal leading.
