@@ -384,10 +384,13 @@ public:
             GetWindowRect(t.window, &r);
             break;
         case Target::Part: {
+            // Parts are placed in logical pixels; the screen reader reads the monitor's.
             const TRect b = t.control->AccessiblePart(t.part).bounds;
-            POINT p{b.left, b.top};
+            const double s = ScaleOf(hwnd_);
+            POINT p{ToDevice(b.left, s), ToDevice(b.top, s)};
             ::ClientToScreen(hwnd_, &p);
-            r = {p.x, p.y, p.x + b.Width(), p.y + b.Height()};
+            r = {p.x, p.y, p.x + ToDevice(b.right, s) - ToDevice(b.left, s),
+                 p.y + ToDevice(b.bottom, s) - ToDevice(b.top, s)};
             break;
         }
         default:
@@ -435,9 +438,11 @@ public:
         }
         POINT p{x, y};
         ::ScreenToClient(hwnd_, &p);
+        const double s = ScaleOf(hwnd_);
+        const TPoint logical{ToLogical(int(p.x), s), ToLogical(int(p.y), s)};
         const int parts = c->AccessiblePartCount();
         for (int i = 0; i < parts; ++i) {
-            if (c->AccessiblePart(i).bounds.Contains({int(p.x), int(p.y)})) {
+            if (c->AccessiblePart(i).bounds.Contains(logical)) {
                 *out = Integer(i + 1);
                 return S_OK;
             }
