@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <oleacc.h>
+#include <string>
 #include <vector>
 
 using namespace wintest;
@@ -232,6 +233,15 @@ TEST_F(ScreenReader, ReadsTheMainWindowsTree) {
         ASSERT_EQ(b->acc->accHitTest(x + w / 2, y + h / 2, &hit), S_OK) << name;
         EXPECT_EQ(hit.vt, VT_I4) << name;
         EXPECT_EQ(hit.lVal, b->id) << name;
+        // On the window as drawn, at every monitor resolution: the close button at its right end.
+        RECT frame{};
+        GetWindowRect(main, &frame);
+        EXPECT_TRUE(x >= frame.left && y >= frame.top && x + w <= frame.right &&
+                    y + h <= frame.bottom)
+            << name;
+        if (std::string(name) == "بستن") {
+            EXPECT_GT(x + w, frame.right - (frame.right - frame.left) / 10) << name;
+        }
     }
 }
 
