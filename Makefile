@@ -3,8 +3,8 @@ PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
-.PHONY: all deps build test bench clean asan run package package-test windows windows-test \
-	windows-package
+.PHONY: all deps build test test-stress bench clean asan run package package-test windows \
+	windows-test windows-package
 
 all: build
 
@@ -35,6 +35,14 @@ test: build
 	@if [ "$(PRESET)" = release ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
 	  $(MAKE) windows-test; \
 	fi
+
+# The window tests of the release and asan builds STRESS_RUNS times each, pinned to two cores next
+# to two busy loops; stops at the first failing round (scripts/test-stress says more).
+STRESS_RUNS ?= 20
+test-stress: $(STAMP)
+	$(MAKE) build PRESET=release
+	$(MAKE) build PRESET=asan
+	scripts/test-stress $(STRESS_RUNS)
 
 # depositor-check.exe, cross-built with mingw-w64: build/windows/app/depositor-check.exe
 windows: $(STAMP)

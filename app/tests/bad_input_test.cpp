@@ -78,21 +78,19 @@ protected:
     // Clicks the button; answers the result window by its button and the report by OK.
     Outcome Click() {
         Outcome shown;
-        qt::WhenModal(
-            [&shown](QWidget* w) {
-                if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                    shown = {Outcome::Report, box->text().toStdString()};
-                    box->button(QMessageBox::Ok)->click();
-                    return;
-                }
-                auto* f = dynamic_cast<TForm*>(qt::ControlOf(w));
-                ASSERT_NE(f, nullptr);
-                const skin::MessageWindowParts parts = skin::PartsOf(*f);
-                ASSERT_NE(parts.text, nullptr);
-                shown = {Outcome::Result, parts.text->GetText()};
-                w->close();
-            },
-            3000);
+        qt::WhenModal([&shown](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                shown = {Outcome::Report, box->text().toStdString()};
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            auto* f = dynamic_cast<TForm*>(qt::ControlOf(w));
+            ASSERT_NE(f, nullptr);
+            const skin::MessageWindowParts parts = skin::PartsOf(*f);
+            ASSERT_NE(parts.text, nullptr);
+            shown = {Outcome::Result, parts.text->GetText()};
+            w->close();
+        });
         qt::Click(*form->suiButton1);
         qt::CancelModalWatches(); // a click that shows nothing leaves its watch waiting
         return shown;

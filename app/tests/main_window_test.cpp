@@ -49,52 +49,51 @@ protected:
     void Type(const std::u32string& s) { qt::TypeText(edit, s); }
 
     // Clicks the button and answers whatever modal window it opens, by `close` (true: the
-    // window's own close, false: its first button / OK).
+    // window's own close, false: its first button / OK). The window comes and goes within the
+    // click.
     Shown Click(bool close = false) {
         Shown shown;
-        qt::WhenModal(
-            [&shown, close](QWidget* w) {
-                shown.appModal = w->windowModality() == Qt::ApplicationModal;
-                if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                    shown.report = true;
-                    shown.text = box->text().toStdString();
-                    shown.caption = box->windowTitle().toStdString();
-                    box->button(QMessageBox::Ok)->click();
-                    return;
+        qt::WhenModal([&shown, close](QWidget* w) {
+            shown.appModal = w->windowModality() == Qt::ApplicationModal;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                shown.report = true;
+                shown.text = box->text().toStdString();
+                shown.caption = box->windowTitle().toStdString();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            auto* f = dynamic_cast<TForm*>(qt::ControlOf(w));
+            ASSERT_NE(f, nullptr);
+            shown.result = true;
+            shown.caption = f->Caption();
+            const TRect screen = TScreen::Bounds();
+            shown.centred = std::abs(f->Left() + f->Width() / 2 - screen.Width() / 2) <= 1 &&
+                            std::abs(f->Top() + f->Height() / 2 - screen.Height() / 2) <= 1;
+            const skin::MessageWindowParts parts = skin::PartsOf(*f);
+            ASSERT_NE(parts.text, nullptr);
+            shown.text = parts.text->GetText();
+            shown.fontColor = parts.text->Font().Color();
+            shown.fontHeight = parts.text->Font().Height();
+            shown.fontStyle = parts.text->Font().Style();
+            std::vector<skin::TsuiButton*> buttons;
+            for (skin::TsuiButton* b : parts.buttons) {
+                if (b != nullptr) {
+                    shown.buttons.push_back(b->Caption());
+                    buttons.push_back(b);
                 }
-                auto* f = dynamic_cast<TForm*>(qt::ControlOf(w));
-                ASSERT_NE(f, nullptr);
-                shown.result = true;
-                shown.caption = f->Caption();
-                const TRect screen = TScreen::Bounds();
-                shown.centred = std::abs(f->Left() + f->Width() / 2 - screen.Width() / 2) <= 1 &&
-                                std::abs(f->Top() + f->Height() / 2 - screen.Height() / 2) <= 1;
-                const skin::MessageWindowParts parts = skin::PartsOf(*f);
-                ASSERT_NE(parts.text, nullptr);
-                shown.text = parts.text->GetText();
-                shown.fontColor = parts.text->Font().Color();
-                shown.fontHeight = parts.text->Font().Height();
-                shown.fontStyle = parts.text->Font().Style();
-                std::vector<skin::TsuiButton*> buttons;
-                for (skin::TsuiButton* b : parts.buttons) {
-                    if (b != nullptr) {
-                        shown.buttons.push_back(b->Caption());
-                        buttons.push_back(b);
-                    }
-                }
-                if (!buttons.empty()) {
-                    shown.buttonFocused = buttons[0]->Focused();
-                    shown.buttonCursor = buttons[0]->Cursor();
-                }
-                if (close || buttons.empty()) {
-                    w->close();
-                } else {
-                    qt::Click(*buttons[0]);
-                }
-            },
-            3000);
+            }
+            if (!buttons.empty()) {
+                shown.buttonFocused = buttons[0]->Focused();
+                shown.buttonCursor = buttons[0]->Cursor();
+            }
+            if (close || buttons.empty()) {
+                w->close();
+            } else {
+                qt::Click(*buttons[0]);
+            }
+        });
         qt::Click(*form->suiButton1);
-        qt::Pump(10);
+        qt::CancelModalWatches(); // a click that shows nothing leaves its watch waiting
         return shown;
     }
 };
@@ -165,21 +164,21 @@ TEST_F(MainWindow, TakesAtMostFifteenCharactersTypedOrPasted) {
 TEST_F(MainWindow, EnterComputesNothing) {
     Type(U"12345");
     bool opened = false;
-    qt::WhenModal(
-        [&](QWidget* w) {
-            opened = true;
-            w->close();
-        },
-        200);
+    qt::WhenModal([&](QWidget* w) {
+        opened = true;
+        w->close();
+    });
+    // A window it opened would have come and gone within the key press, or in the work the
+    // press posted.
     Key(Qt::Key_Return);
-    qt::Pump(300);
+    qt::Pump();
+    qt::CancelModalWatches();
     EXPECT_FALSE(opened);
 }
 
 TEST_F(MainWindow, ClickWithAnEmptyFieldDoesNothing) {
     const int beeps = qt::BeepCount();
     const Shown shown = Click();
-    qt::Pump(300);
     EXPECT_FALSE(shown.result);
     EXPECT_FALSE(shown.report);
     EXPECT_EQ(qt::BeepCount(), beeps);
@@ -312,14 +311,14 @@ TEST_F(MainWindow, MaximisedItFillsTheWorkAreaWithTheControlsInPlace) {
     const TRect label = form->Label1->BoundsRect(), field = form->Edit1->BoundsRect(),
                 button = form->suiButton1->BoundsRect();
     form->SetWindowState(TWindowState::wsMaximized);
-    qt::Pump(50);
+    qt::WaitFor([&] { return form->BoundsRect() == TScreen::WorkArea(); });
     EXPECT_EQ(form->BoundsRect(), TScreen::WorkArea());
     EXPECT_EQ(form->suiForm1->Width(), TScreen::WorkArea().Width() - 2);
     EXPECT_EQ(form->Label1->BoundsRect(), label);
     EXPECT_EQ(form->Edit1->BoundsRect(), field);
     EXPECT_EQ(form->suiButton1->BoundsRect(), button);
     form->SetWindowState(TWindowState::wsNormal);
-    qt::Pump(50);
+    qt::WaitFor([&] { return form->Width() == 338 && form->Height() == 208; });
     EXPECT_EQ(form->Width(), 338);
     EXPECT_EQ(form->Height(), 208);
 }

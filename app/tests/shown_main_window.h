@@ -14,7 +14,7 @@ protected:
         form.reset(forms::TComponent::Create<TForm1>(nullptr));
         form->LoadFromResource(TForm1::StaticClassInfo());
         form->Show();
-        forms::qt::Pump(20);
+        ASSERT_TRUE(forms::qt::WaitForActive(*form));
         edit = qobject_cast<QLineEdit*>(forms::qt::WidgetOf(*form->Edit1));
         ASSERT_NE(edit, nullptr);
     }

@@ -6,10 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QTimer>
-#include <memory>
-#include <vector>
+#include <QtCore/qtestsupport_core.h>
 
 namespace forms::qt {
 
@@ -63,44 +60,16 @@ void Pump(int ms) {
     } while (t.elapsed() < ms);
 }
 
-namespace {
-std::vector<QPointer<QTimer>>& Watches() {
-    static std::vector<QPointer<QTimer>> watches;
-    return watches;
-}
-} // namespace
-
-void CancelModalWatches() {
-    for (QPointer<QTimer>& t : Watches()) {
-        if (t) {
-            t->stop();
-            t->deleteLater();
-        }
-    }
-    Watches().clear();
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
-void WhenModal(std::function<void(QWidget*)> answer, int timeoutMs) {
-    auto* timer = new QTimer(qApp);
-    Watches().push_back(timer);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout,
-                     [timer, elapsed, answer = std::move(answer), timeoutMs] {
-                         QWidget* w = QApplication::activePopupWidget();
-                         if (w == nullptr) {
-                             w = QApplication::activeModalWidget();
-                         }
-                         if (w != nullptr && w->isVisible()) {
-                             timer->stop();
-                             timer->deleteLater();
-                             answer(w);
-                         } else if (elapsed->elapsed() > timeoutMs) {
-                             timer->stop();
-                             timer->deleteLater();
-                         }
-                     });
-    timer->start(10);
+bool WaitForActive(QWidget* window, int timeoutMs) {
+    return WaitFor([window] { return window->isVisible() && window->isActiveWindow(); }, timeoutMs);
+}
+
+bool WaitForActive(const TControl& form, int timeoutMs) {
+    return WaitForActive(WidgetOf(form), timeoutMs);
 }
 
 } // namespace forms::qt

@@ -114,9 +114,9 @@ TEST(ErrorReport, AHandlersExceptionIsReportedAndTheLoopGoesOn) {
 
 TEST(ModalForm, ReturnsTheResultSetWhileShown) {
     auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
-    QTimer::singleShot(20, [&] {
+    qt::WhenModal([&](QWidget* w) {
         EXPECT_TRUE(form->Modal());
-        EXPECT_EQ(QApplication::activeModalWidget(), qt::WidgetOf(*form));
+        EXPECT_EQ(w, qt::WidgetOf(*form));
         form->SetModalResult(mrOk);
     });
     EXPECT_EQ(form->ShowModal(), mrOk);
@@ -126,7 +126,7 @@ TEST(ModalForm, ReturnsTheResultSetWhileShown) {
 
 TEST(ModalForm, ClosingTheWindowGivesCancel) {
     auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
-    QTimer::singleShot(20, [&] { qt::WidgetOf(*form)->close(); });
+    qt::WhenModal([](QWidget* w) { w->close(); });
     EXPECT_EQ(form->ShowModal(), mrCancel);
 }
 
@@ -166,7 +166,7 @@ TEST(Form, ScreenCenteredOnFirstShowAndKeptInItsConstraints) {
     form->Constraints().SetMinWidth(125);
     form->Constraints().SetMinHeight(50);
     form->Show();
-    qt::Pump(20);
+    ASSERT_TRUE(qt::WaitForActive(*form));
     const TRect screen = TScreen::Bounds();
     EXPECT_EQ(form->Left(), screen.left + (screen.Width() - 338) / 2);
     EXPECT_EQ(form->Top(), screen.top + (screen.Height() - 208) / 2);
@@ -181,21 +181,22 @@ TEST(Form, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
     form->SetBorderStyle(TFormBorderStyle::bsNone);
     form->SetBounds(50, 60, 338, 208);
     form->Show();
-    qt::Pump(20);
+    ASSERT_TRUE(qt::WaitForActive(*form));
     form->SetWindowState(TWindowState::wsMaximized);
-    qt::Pump(50);
-    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    qt::WaitFor([&] { return form->BoundsRect() == TScreen::WorkArea(); });
     EXPECT_EQ(form->BoundsRect(), TScreen::WorkArea());
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
     form->SetWindowState(TWindowState::wsNormal);
-    qt::Pump(50);
-    EXPECT_EQ(form->BoundsRect(), TRect::FromSize(50, 60, 338, 208));
+    const TRect normal = TRect::FromSize(50, 60, 338, 208);
+    qt::WaitFor([&] { return form->BoundsRect() == normal; });
+    EXPECT_EQ(form->BoundsRect(), normal);
 }
 
 TEST(Form, WindowMenuActsOnTheWindow) {
     auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
     form->SetBounds(50, 60, 300, 200);
     form->Show();
-    qt::Pump(20);
+    ASSERT_TRUE(qt::WaitForActive(*form));
     QStringList captions;
     qt::WhenModal([&](QWidget* w) {
         for (QAction* a : w->actions()) {
@@ -209,9 +210,8 @@ TEST(Form, WindowMenuActsOnTheWindow) {
         QApplication::sendEvent(menu, &enter);
     });
     form->ShowWindowMenu(form->ClientToScreen({0, 20}));
-    qt::Pump(50);
     EXPECT_EQ(captions.size(), 4);
-    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    EXPECT_TRUE(qt::WaitFor([&] { return form->WindowState() == TWindowState::wsMaximized; }));
 }
 
 // Whole-program paths run in a child process: they end the application.
@@ -246,7 +246,8 @@ TEST(ProgramDeathTest, ClosingTheMainFormEndsRunAndDestroysTheForms) {
         {
             TTestForm* form = nullptr;
             Application->CreateForm(form);
-            QTimer::singleShot(50, [form] { form->Close(); });
+            QTimer::singleShot(0, [form] { form->Close(); });
+            qt::GuardMainLoop();
             Application->Run();
             std::exit(form == nullptr && Application->ComponentCount() == 0 ? 0 : 3);
         },
@@ -259,7 +260,8 @@ TEST(ProgramDeathTest, SessionEndSignalsEndTheLoopCleanly) {
             {
                 TTestForm* form = nullptr;
                 Application->CreateForm(form);
-                QTimer::singleShot(50, [sig] { std::raise(sig); });
+                QTimer::singleShot(0, [sig] { std::raise(sig); });
+                qt::GuardMainLoop();
                 Application->Run();
                 std::exit(form == nullptr ? 0 : 3);
             },

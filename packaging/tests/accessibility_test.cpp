@@ -36,7 +36,7 @@ protected:
         QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
                         back ? Qt::ShiftModifier : Qt::NoModifier);
         QApplication::sendEvent(target, &press);
-        qt::Pump(5);
+        qt::Pump(); // what the focus change posted
     }
 };
 
@@ -127,7 +127,7 @@ TEST_F(ScreenReader, TheResultWindowReadsOutTheCheckNumber) {
             }
         };
     };
-    qt::WhenModal([](QWidget* w) { w->close(); }, 3000);
+    qt::WhenModal([](QWidget* w) { w->close(); });
     form->suiButton1->Click();
 
     ASSERT_TRUE(read.shown);

@@ -19,7 +19,7 @@ protected:
         form->LoadFromResource(TSkinTestForm::StaticClassInfo());
         button = form->suiButton1;
         form->Show();
-        qt::Pump();
+        ASSERT_TRUE(qt::WaitForActive(*form));
     }
     void TearDown() override { form.reset(); }
 

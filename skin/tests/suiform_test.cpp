@@ -4,6 +4,7 @@
 
 #include <QMenu>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,7 +26,7 @@ protected:
 
     void Show() {
         form->Show();
-        qt::Pump();
+        ASSERT_TRUE(qt::WaitForActive(*form));
     }
     TRect ButtonRect(TsuiTitleBarButtonType type) const {
         return panel->ButtonRect(ButtonIndex(*panel, type));
@@ -514,7 +515,14 @@ TEST_F(FramedWindow, CloseHidesAWindowThatIsNotTheMainOneAndMinimiseMinimisesIt)
 void RunMainWindow(const std::function<void(TSkinTestForm&)>& act) {
     TSkinTestForm* window = nullptr;
     Application->CreateForm(window);
-    QTimer::singleShot(50, [window, act] { act(*window); });
+    QTimer::singleShot(0, [window, act] {
+        if (!qt::WaitForActive(*window)) {
+            std::fprintf(stderr, "the main window did not become active\n");
+            std::_Exit(4);
+        }
+        act(*window);
+    });
+    qt::GuardMainLoop();
     Application->Run();
 }
 

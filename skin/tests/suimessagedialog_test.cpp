@@ -23,11 +23,12 @@ protected:
         dialog = form->suiMessageDialog1;
         dialog->SetText("01");
         form->Show();
-        qt::Pump();
+        ASSERT_TRUE(qt::WaitForActive(*form));
     }
     void TearDown() override { form.reset(); }
 
-    // Shows the dialog; `answer` gets the message window once it is up and must end it.
+    // Shows the dialog; `answer` gets the message window once it is up and active, and must end
+    // it (the watch's guard ends it and fails the test otherwise).
     TModalResult Show(const std::function<void(TForm&, MessageWindowParts&)>& answer) {
         qt::WhenModal([this, answer](QWidget* w) {
             auto* window = dynamic_cast<TForm*>(qt::ControlOf(w));
@@ -99,8 +100,7 @@ TEST_F(ResultDialog, ShowsAModalSkinnedWindowAndDestroysItAfterwards) {
         Click(ok, {5, 5});
     });
     EXPECT_EQ(result, mrOk);
-    qt::Pump();
-    EXPECT_TRUE(shown.isNull()) << "the message window is destroyed";
+    EXPECT_TRUE(qt::WaitFor([&] { return shown.isNull(); })) << "the message window is destroyed";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(dialog->Text(), "01");
 }
@@ -115,8 +115,10 @@ TEST_F(ResultDialog, ReturnsTheResultOfHowTheWindowWasEnded) {
             for (TsuiButton* b : p.buttons) {
                 if (b != nullptr && b->Focused()) {
                     Key(*b, k, text);
+                    return;
                 }
             }
+            ADD_FAILURE() << "no button of the active message window has the focus";
         });
     };
     const Ending closeButton = [](TForm&, MessageWindowParts& p) {
