@@ -10,10 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,27 +26,6 @@ using namespace forms;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void ClickAt(QWidget* w, QPoint p) {
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-void ClickCentre(QWidget* w) {
-    ClickAt(w, QPoint(w->width() / 2, w->height() / 2));
-}
-
-void Type(QWidget* edit, char c) {
-    const QString text{QChar(char16_t(c))};
-    QKeyEvent press(QEvent::KeyPress, c, Qt::NoModifier, text);
-    QApplication::sendEvent(edit, &press);
-    QKeyEvent release(QEvent::KeyRelease, c, Qt::NoModifier, text);
-    QApplication::sendEvent(edit, &release);
-}
 
 // Answers the modal window a click opens as soon as it has been painted once.
 class Answerer final : public QObject {
@@ -81,7 +58,7 @@ private:
         auto* window = dynamic_cast<TForm*>(qt::ControlOf(modal));
         const skin::MessageWindowParts parts = skin::PartsOf(*window);
         resultMs.push_back(ms);
-        ClickCentre(qt::WidgetOf(*parts.buttons[0]));
+        qt::Click(*parts.buttons[0]);
     }
 };
 
@@ -154,9 +131,8 @@ int main(int argc, char** argv) {
     Application->Initialize();
     Application->CreateForm(Form1);
     Form1->Show();
-    qt::Pump(50);
+    qt::WaitForActive(*Form1);
     QWidget* edit = qt::WidgetOf(*Form1->Edit1);
-    QWidget* button = qt::WidgetOf(*Form1->suiButton1);
     Answerer answerer;
     qApp->installEventFilter(&answerer);
 
@@ -174,11 +150,11 @@ int main(int argc, char** argv) {
             }
         }
         for (char c : id) {
-            Type(edit, c);
+            qt::TypeChar(edit, char32_t(c));
         }
         answerer.armed = true;
         answerer.clicked = Clock::now();
-        ClickCentre(button);
+        qt::Click(*Form1->suiButton1);
         QCoreApplication::processEvents();
     };
     // Run both kinds in the same mix as the measured run, so caches fill before the census.

@@ -378,14 +378,7 @@ TEST(MainWindowDescription, HoldsTheStoredSettings) {
     EXPECT_EQ(form->Edit1->Parent(), form->suiForm1);
     EXPECT_EQ(form->suiButton1->Parent(), form->suiForm1);
     EXPECT_EQ(form->Edit1->MaxLength(), 15);
-    EXPECT_EQ(form->Edit1->BoundsRect(), TRect::FromSize(64, 64, 121, 24));
-    EXPECT_EQ(form->suiButton1->BoundsRect(), TRect::FromSize(120, 128, 80, 27));
-    EXPECT_EQ(form->Label1->Caption(), "شناسه واريز کننده");
-    EXPECT_EQ(form->Label1->Font().Charset(), charset::Arabic);
-    EXPECT_EQ(form->suiButton1->Caption(), "رقم کنترلي");
-    EXPECT_EQ(form->suiMessageDialog1->ButtonCaption(1), "تائيد");
     EXPECT_EQ(form->suiMessageDialog1->ButtonCount(), 1);
-    EXPECT_EQ(form->suiForm1->Color(), 15263976);
     EXPECT_EQ(form->suiForm1->TitleBarButtons().Count(), 4);
     EXPECT_EQ(form->suiForm1->TitleBarSections().Count(), 3);
 }

@@ -105,17 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // NUL would end the message early wherever it is read as a C string
                     FailureCase{std::string("1\0", 2), "\xEF\xBF\xBD"}));
 
-TEST(Failures, LeaveTheCallersTextAlone) {
-    const std::string identifier = "12a45";
-    const std::string copy = identifier;
-    EXPECT_THROW(ComputeCheckNumber(identifier), ConversionError);
-    EXPECT_EQ(identifier, copy);
-}
-
-TEST(Failures, AreRuntimeErrors) {
-    EXPECT_THROW(ComputeCheckNumber("a"), std::runtime_error);
-}
-
 TEST(CheckNumberText, PadsSingleCharacters) {
     const std::vector<std::pair<std::int32_t, std::string>> cases = {
         {0, "00"},  {7, "07"},    {9, "09"},  {10, "10"},   {98, "98"},

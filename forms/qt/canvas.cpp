@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPolygon>
 #include <QTextLayout>
+#include <cmath>
 
 namespace forms::qt {
 
@@ -99,9 +100,12 @@ void QtCanvas::Blend(const TRect& r, TColor c, int alpha) {
     painter_->fillRect(ToQRect(r), color);
 }
 
+// The width is the text's fractional advance rounded up: a rectangle of this extent must hold the
+// line whole, where word breaking lays it out by the fractional advance.
 TSize QtCanvas::TextExtent(const std::string& text, const TFont& font, bool) {
-    const QFontMetrics fm(ToQFont(font, text));
-    return {fm.horizontalAdvance(ToQString(text)), fm.height()};
+    const QFont qf = ToQFont(font, text);
+    const QFontMetricsF fm(qf);
+    return {int(std::ceil(fm.horizontalAdvance(ToQString(text)))), QFontMetrics(qf).height()};
 }
 
 void QtCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
@@ -116,7 +120,10 @@ void QtCanvas::Text(const TRect& r, const std::string& text, const TFont& font, 
     align |= (flags & tfVCenter)  ? Qt::AlignVCenter
              : (flags & tfBottom) ? Qt::AlignBottom
                                   : Qt::AlignTop;
-    if (flags & tfWordBreak) {
+    // A line that fits its rectangle is not broken: Qt's layout can find a mixed-direction line
+    // wider than its advance and break it in a rectangle of its own extent.
+    if ((flags & tfWordBreak) &&
+        (s.contains(QChar('\n')) || QFontMetricsF(qf).horizontalAdvance(s) > r.Width())) {
         align |= Qt::TextWordWrap;
     } else {
         align |= Qt::TextSingleLine;

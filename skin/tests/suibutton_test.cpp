@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 
 using namespace forms;
 using namespace skin;
@@ -36,21 +37,82 @@ protected:
     TsuiButton* button = nullptr;
 };
 
+// Every value differs from what a new button has, so a setting the reader skipped shows. The
+// button comes before the field it follows in the tab order.
+constexpr std::string_view kEverySetting = R"(object SkinTestForm: TSkinTestForm
+  Width = 346
+  Height = 235
+  object suiForm1: TsuiForm
+    Left = 1
+    Top = 0
+    Width = 336
+    Height = 207
+    object suiButton1: TsuiButton
+      Left = 120
+      Top = 128
+      Width = 80
+      Height = 27
+      Caption = 'رقم کنترلي'
+      Font.Name = 'Tahoma'
+      Font.Height = -15
+      Font.Color = clNavy
+      Font.Style = [fsItalic]
+      Font.Charset = ARABIC_CHARSET
+      ParentFont = False
+      UIStyle = Protein
+      TabOrder = 1
+      ModalResult = 6
+      FocusedRectMargin = 5
+      AutoSize = True
+      Transparent = True
+      OnClick = suiButton1Click
+      Layout = blGlyphBottom
+      Spacing = 7
+      MouseContinuouslyDownInterval = 250
+      ResHandle = 3
+    end
+    object Edit1: TEdit
+      Left = 64
+      Top = 64
+      Width = 121
+      Height = 24
+      TabOrder = 0
+    end
+  end
+  object suiMessageDialog1: TsuiMessageDialog
+  end
+end
+)";
+
 TEST_F(Button, TakesEverySettingOfTheDescription) {
+    form.reset(TComponent::Create<TSkinTestForm>(nullptr));
+    form->LoadFromText(TSkinTestForm::StaticClassInfo(), kEverySetting, "settings");
+    button = form->suiButton1;
+    ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Caption(), "رقم کنترلي");
-    EXPECT_EQ(button->UIStyle(), TsuiUIStyle::DeepBlue);
-    EXPECT_EQ(button->ModalResult(), mrNone);
-    EXPECT_EQ(button->FocusedRectMargin(), 2);
-    EXPECT_FALSE(button->AutoSize());
-    EXPECT_FALSE(button->Transparent());
-    EXPECT_EQ(button->Layout(), TButtonLayout::blGlyphLeft);
-    EXPECT_EQ(button->Spacing(), 4);
-    EXPECT_EQ(button->MouseContinuouslyDownInterval(), 100);
-    EXPECT_EQ(button->ResHandle(), 0);
-    EXPECT_EQ(button->TabOrder(), 2);
-    EXPECT_EQ(button->BoundsRect(), TRect::FromSize(120, 128, 80, 27));
+    EXPECT_EQ(button->UIStyle(), TsuiUIStyle::Protein);
+    EXPECT_EQ(button->ModalResult(), mrYes);
+    EXPECT_EQ(button->FocusedRectMargin(), 5);
+    EXPECT_TRUE(button->AutoSize());
+    EXPECT_TRUE(button->Transparent());
+    EXPECT_EQ(button->Layout(), TButtonLayout::blGlyphBottom);
+    EXPECT_EQ(button->Spacing(), 7);
+    EXPECT_EQ(button->MouseContinuouslyDownInterval(), 250);
+    EXPECT_EQ(button->ResHandle(), 3);
+    EXPECT_EQ(button->TabOrder(), 1);
+    EXPECT_EQ(form->Edit1->TabOrder(), 0);
+    // Sized to its caption in its font, from where the description puts it.
+    EXPECT_EQ(button->Left(), 120);
+    EXPECT_EQ(button->Top(), 128);
+    EXPECT_EQ(TSize(button->Width(), button->Height()), button->PreferredSize());
     EXPECT_EQ(button->Font().Name(), "Tahoma");
+    EXPECT_EQ(button->Font().Height(), -15);
+    EXPECT_EQ(button->Font().Color(), clNavy);
+    EXPECT_EQ(button->Font().Style(), fsItalic);
     EXPECT_EQ(button->Font().Charset(), charset::Arabic);
+    ASSERT_TRUE(button->OnClick);
+    button->OnClick(button);
+    EXPECT_EQ(form->clicks, 1);
 }
 
 TEST_F(Button, ClicksOnceForEachClickReleasedOverIt) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 
 using namespace forms;
 using namespace skin;
@@ -41,43 +42,107 @@ protected:
     TsuiForm* panel = nullptr;
 };
 
-TEST_F(FramedWindow, TakesEverySettingOfTheDescription) {
-    EXPECT_EQ(panel->UIStyle(), TsuiUIStyle::DeepBlue);
-    EXPECT_FALSE(panel->TitleBarCustom());
-    EXPECT_FALSE(panel->UIStyleAutoUpdateSub());
-    EXPECT_EQ(panel->BorderColor(), clBlack);
-    EXPECT_EQ(panel->BorderWidth(), 1);
-    EXPECT_EQ(panel->Color(), 15263976);
-    EXPECT_EQ(panel->Caption(), "رقم کنترلي شناسه واريز کننده");
-    EXPECT_EQ(panel->Font().Name(), "Tahoma");
-    EXPECT_EQ(panel->Font().Height(), -11);
-    EXPECT_EQ(panel->Font().Color(), clWhite);
-    EXPECT_EQ(panel->Font().Style(), fsBold);
-    EXPECT_FALSE(panel->TitleBarDrawAppIcon());
-    EXPECT_EQ(panel->RoundCorner(), 0);
-    EXPECT_EQ(panel->MenuBarColor(), 15263976);
-    EXPECT_EQ(panel->MenuBarHeight(), 22);
+// Every value differs from what a new panel, title-bar button or section has, so a setting the
+// reader skipped shows.
+constexpr std::string_view kEverySetting = R"(object SkinTestForm: TSkinTestForm
+  Width = 346
+  Height = 235
+  object suiForm1: TsuiForm
+    Left = 1
+    Top = 0
+    Width = 336
+    Height = 207
+    UIStyle = Protein
+    TitleBarCustom = True
+    UIStyleAutoUpdateSub = True
+    BorderColor = 1193046
+    BorderWidth = 3
+    Color = 3355443
+    Caption = 'تنظيمات'
+    Font.Name = 'Arial'
+    Font.Height = -13
+    Font.Color = clYellow
+    Font.Style = [fsItalic]
+    TitleBarDrawAppIcon = True
+    RoundCorner = 4
+    MenuBarColor = 6636321
+    MenuBarHeight = 30
+    TitleBarButtons = <
+      item
+        ButtonType = suiMin
+        UIStyle = Protein
+        Transparent = True
+        Top = 5
+        Visible = False
+      end
+      item
+        ButtonType = suiControlBox
+        UIStyle = MacOS
+        Top = 3
+      end>
+    TitleBarSections = <
+      item
+        Align = suiLeft
+        Width = 40
+        AutoSize = True
+        Stretch = True
+      end
+      item
+        Align = suiRight
+        Width = 33
+      end>
+    object Edit1: TEdit
+    end
+    object suiButton1: TsuiButton
+    end
+  end
+  object suiMessageDialog1: TsuiMessageDialog
+  end
+end
+)";
 
-    const TsuiTitleBarButtonType order[] = {
-        TsuiTitleBarButtonType::suiControlBox, TsuiTitleBarButtonType::suiClose,
-        TsuiTitleBarButtonType::suiMax, TsuiTitleBarButtonType::suiMin};
-    ASSERT_EQ(panel->TitleBarButtons().Count(), 4);
-    for (int i = 0; i < 4; ++i) {
-        const TsuiTitleBarButton& b = panel->TitleBarButtons()[i];
-        EXPECT_EQ(b.ButtonType(), order[i]);
-        EXPECT_EQ(b.UIStyle(), TsuiUIStyle::DeepBlue);
-        EXPECT_FALSE(b.Transparent());
-        EXPECT_EQ(b.Top(), 2);
-        EXPECT_TRUE(b.Visible());
-    }
-    ASSERT_EQ(panel->TitleBarSections().Count(), 3);
-    const TsuiTitleBarSection& client = panel->TitleBarSections()[2];
-    EXPECT_EQ(client.Align(), TsuiTitleBarAlign::suiClient);
-    EXPECT_EQ(client.Width(), 10);
-    EXPECT_FALSE(client.AutoSize());
-    EXPECT_TRUE(client.Stretch());
+TEST_F(FramedWindow, TakesEverySettingOfTheDescription) {
+    form.reset(TComponent::Create<TSkinTestForm>(nullptr));
+    form->LoadFromText(TSkinTestForm::StaticClassInfo(), kEverySetting, "settings");
+    panel = form->suiForm1;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->UIStyle(), TsuiUIStyle::Protein);
+    EXPECT_TRUE(panel->TitleBarCustom());
+    EXPECT_TRUE(panel->UIStyleAutoUpdateSub());
+    EXPECT_EQ(panel->BorderColor(), 1193046);
+    EXPECT_EQ(panel->BorderWidth(), 3);
+    EXPECT_EQ(panel->Color(), 3355443);
+    EXPECT_EQ(panel->Caption(), "تنظيمات");
+    EXPECT_EQ(panel->Font().Name(), "Arial");
+    EXPECT_EQ(panel->Font().Height(), -13);
+    EXPECT_EQ(panel->Font().Color(), clYellow);
+    EXPECT_EQ(panel->Font().Style(), fsItalic);
+    EXPECT_TRUE(panel->TitleBarDrawAppIcon());
+    EXPECT_EQ(panel->RoundCorner(), 4);
+    EXPECT_EQ(panel->MenuBarColor(), 6636321);
+    EXPECT_EQ(panel->MenuBarHeight(), 30);
+
+    ASSERT_EQ(panel->TitleBarButtons().Count(), 2);
+    const TsuiTitleBarButton& min = panel->TitleBarButtons()[0];
+    EXPECT_EQ(min.ButtonType(), TsuiTitleBarButtonType::suiMin);
+    EXPECT_EQ(min.UIStyle(), TsuiUIStyle::Protein);
+    EXPECT_TRUE(min.Transparent());
+    EXPECT_EQ(min.Top(), 5);
+    EXPECT_FALSE(min.Visible());
+    const TsuiTitleBarButton& box = panel->TitleBarButtons()[1];
+    EXPECT_EQ(box.ButtonType(), TsuiTitleBarButtonType::suiControlBox);
+    EXPECT_EQ(box.UIStyle(), TsuiUIStyle::MacOS);
+    EXPECT_EQ(box.Top(), 3);
+    EXPECT_TRUE(box.Visible());
+
+    ASSERT_EQ(panel->TitleBarSections().Count(), 2);
+    const TsuiTitleBarSection& left = panel->TitleBarSections()[0];
+    EXPECT_EQ(left.Align(), TsuiTitleBarAlign::suiLeft);
+    EXPECT_EQ(left.Width(), 40);
+    EXPECT_TRUE(left.AutoSize());
+    EXPECT_TRUE(left.Stretch());
     EXPECT_EQ(panel->TitleBarSections()[1].Align(), TsuiTitleBarAlign::suiRight);
-    EXPECT_EQ(panel->TitleBarSections()[1].Width(), 97);
+    EXPECT_EQ(panel->TitleBarSections()[1].Width(), 33);
 }
 
 TEST_F(FramedWindow, ReplacesTheSystemFrameAndSizesTheWindowFromThePanel) {

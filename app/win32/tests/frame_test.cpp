@@ -50,10 +50,8 @@ protected:
         form->LoadFromResource(TForm1::StaticClassInfo());
         form->SetBounds(100, 80, 338, 208);
         form->Show();
-        Application->ProcessMessages();
         hwnd = win32::WindowOf(form->Impl());
-        SetForegroundWindow(hwnd);
-        Application->ProcessMessages();
+        ASSERT_TRUE(MakeForeground(hwnd));
         start = WindowRect();
     }
     void TearDown() override { form.reset(); }
@@ -177,14 +175,9 @@ protected:
     }
     // Handles messages until what was sent has been taken, the system's move loop included.
     void Settle() {
-        for (int i = 0; i < 200; ++i) {
-            Application->ProcessMessages();
-            if (g_sent && (GetQueueStatus(QS_INPUT) == 0)) {
-                return;
-            }
-            Sleep(5);
+        if (!PumpUntil([] { return g_sent && GetQueueStatus(QS_INPUT) == 0; })) {
+            ADD_FAILURE() << "the input was not taken";
         }
-        ADD_FAILURE() << "the input was not taken";
     }
 
     static inline std::vector<INPUT> g_rest;
@@ -315,7 +308,7 @@ TEST_F(Frame, TheWindowFollowsThePointerPixelByPixel) {
 
 TEST_F(Frame, AMaximisedWindowIsNeitherMovedNorResized) {
     form->SetWindowState(TWindowState::wsMaximized);
-    Application->ProcessMessages();
+    PumpUntil([&] { return WindowRect() == TScreen::WorkArea(); });
     const TRect maximised = WindowRect();
     EXPECT_EQ(HitTest(OnPanel({-1, 100})), HTCLIENT) << "no edges to grab";
     for (const TPoint at : {TPoint{150, 10}, TPoint{-1, 100}}) {

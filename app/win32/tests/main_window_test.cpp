@@ -19,7 +19,7 @@ using forms::win32::Narrow;
 
 namespace {
 
-// The window a click brought up, read and then answered by a timer while its loop runs.
+// The window a click brought up, read and then answered while its loop runs.
 struct Shown {
     bool found = false;
     bool report = false; // the system's message box rather than a form of ours
@@ -28,29 +28,6 @@ struct Shown {
     bool mainDisabled = false;
 };
 
-Shown g_shown;
-HWND g_main = nullptr;
-
-void CALLBACK LookForWindow(HWND, UINT, UINT_PTR id, DWORD) {
-    for (HWND w : VisibleWindows(GetCurrentThreadId())) {
-        if (w == g_main) {
-            continue;
-        }
-        KillTimer(nullptr, id);
-        g_shown.found = true;
-        g_shown.report = ClassOf(w) == "#32770";
-        g_shown.caption = TextOf(w);
-        g_shown.texts = ChildTexts(w);
-        g_shown.mainDisabled = !IsWindowEnabled(g_main);
-        if (g_shown.report) {
-            PostMessageW(w, WM_COMMAND, IDOK, 0);
-        } else {
-            PostMessageW(w, WM_CLOSE, 0, 0);
-        }
-        return;
-    }
-}
-
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -58,10 +35,9 @@ protected:
         form.reset(TComponent::Create<TForm1>(nullptr));
         form->LoadFromResource(TForm1::StaticClassInfo());
         form->Show();
-        Application->ProcessMessages();
         edit = win32::WindowOf(form->Edit1->Impl());
         button = win32::WindowOf(form->suiButton1->Impl());
-        g_main = win32::WindowOf(form->Impl());
+        main = win32::WindowOf(form->Impl());
         ASSERT_NE(edit, nullptr);
         win32::g_beeps = 0;
     }
@@ -74,19 +50,30 @@ protected:
     }
     std::string Text() const { return form->Edit1->Text(); }
 
+    // The window comes and goes within the click.
     Shown Click() {
-        g_shown = {};
-        const UINT_PTR timer = SetTimer(nullptr, 0, 50, LookForWindow);
+        Shown shown;
+        WhenShown({main}, [&shown, this](HWND w) {
+            shown.found = true;
+            shown.report = ClassOf(w) == "#32770";
+            shown.caption = TextOf(w);
+            shown.texts = ChildTexts(w);
+            shown.mainDisabled = !IsWindowEnabled(main);
+            if (shown.report) {
+                PostMessageW(w, WM_COMMAND, IDOK, 0);
+            } else {
+                PostMessageW(w, WM_CLOSE, 0, 0);
+            }
+        });
         SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
         SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-        Application->ProcessMessages();
-        KillTimer(nullptr, timer);
-        return g_shown;
+        StopWatching(); // a click that shows nothing leaves its watch waiting
+        return shown;
     }
 
     std::unique_ptr<TForm1> form;
-    HWND edit = nullptr, button = nullptr;
+    HWND edit = nullptr, button = nullptr, main = nullptr;
 };
 
 struct TypingCase {
@@ -118,10 +105,9 @@ TEST_F(MainWindow, TypedCharactersGoThroughTheKeyFilter) {
 
 // Real key strokes: the system's input queue, TranslateMessage and WM_CHAR.
 TEST_F(MainWindow, KeyStrokesFromTheInputQueue) {
-    SetForegroundWindow(g_main);
+    ASSERT_TRUE(MakeForeground(main));
     SetFocus(edit);
-    Application->ProcessMessages();
-    ASSERT_EQ(GetFocus(), edit);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
     std::vector<INPUT> inputs;
     for (wchar_t c : std::wstring(L"4x2")) {
         INPUT in{};
@@ -133,23 +119,13 @@ TEST_F(MainWindow, KeyStrokesFromTheInputQueue) {
         inputs.push_back(in);
     }
     ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    for (int i = 0; i < 50 && Text().size() < 2; ++i) {
-        Sleep(20);
-        Application->ProcessMessages();
-    }
+    PumpUntil([&] { return Text().size() >= 2; });
     EXPECT_EQ(Text(), "42");
     EXPECT_EQ(win32::g_beeps, 1);
 }
 
 TEST_F(MainWindow, PastedTextIsCutToFifteen) {
-    const std::wstring text = L"11112222333344445555";
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(mem)));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
+    SetClipboardText(L"11112222333344445555");
     Type(u"\x16"); // Ctrl+V
     EXPECT_EQ(Text(), "111122223333444");
 }
@@ -161,7 +137,7 @@ TEST_F(MainWindow, AClickShowsTheCheckNumberModally) {
     EXPECT_FALSE(s.report);
     EXPECT_NE(std::find(s.texts.begin(), s.texts.end(), "01"), s.texts.end());
     EXPECT_TRUE(s.mainDisabled);
-    EXPECT_TRUE(IsWindowEnabled(g_main)) << "enabled again after the result window";
+    EXPECT_TRUE(IsWindowEnabled(main)) << "enabled again after the result window";
 }
 
 TEST_F(MainWindow, ANonDigitGivesTheErrorReport) {

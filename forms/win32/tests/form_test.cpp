@@ -70,7 +70,7 @@ protected:
         form->SetBorderStyle(TFormBorderStyle::bsNone);
         form->SetBounds(50, 60, 338, 208);
         form->Show();
-        Application->ProcessMessages();
+        ASSERT_TRUE(MakeForeground(Hwnd(*form)));
     }
     TRect WindowRect() const {
         RECT rc{};
@@ -87,12 +87,12 @@ TEST_F(FramelessForm, HasNoFrameAroundItsClientArea) {
 
 TEST_F(FramelessForm, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
     form->SetWindowState(TWindowState::wsMaximized);
-    Application->ProcessMessages();
+    PumpUntil([&] { return WindowRect() == TScreen::WorkArea(); });
     EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
     EXPECT_EQ(form->BoundsRect(), TScreen::WorkArea());
     EXPECT_EQ(WindowRect(), TScreen::WorkArea());
     form->SetWindowState(TWindowState::wsNormal);
-    Application->ProcessMessages();
+    PumpUntil([&] { return WindowRect() == TRect::FromSize(50, 60, 338, 208); });
     EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
     EXPECT_EQ(form->BoundsRect(), TRect::FromSize(50, 60, 338, 208));
 }
@@ -164,7 +164,6 @@ TEST(ErrorReport, AHandlersExceptionIsShownInAStopBoxAndTheLoopGoesOn) {
     auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
     form->LoadFromResource(TTestForm::StaticClassInfo());
     form->Show();
-    Application->ProcessMessages();
     int calls = 0;
     form->Edit1->OnKeyPress = [&](TObject*, char32_t&) {
         ++calls;

@@ -52,9 +52,13 @@ std::vector<std::string> ChildTexts(HWND hwnd) {
 namespace {
 
 struct Watch {
+    enum class Phase { Waiting, Answered, Ending } phase = Phase::Waiting;
     UINT_PTR timer = 0;
     std::vector<HWND> known;
     std::function<void(HWND)> then;
+    int timeoutMs = 0;
+    ULONGLONG since = 0; // since it was armed, answered or told to end
+    HWND window = nullptr;
 };
 
 Watch& TheWatch() {
@@ -62,25 +66,82 @@ Watch& TheWatch() {
     return watch;
 }
 
+bool StillThere(HWND h) {
+    return IsWindow(h) && IsWindowVisible(h);
+}
+
+std::string Describe(HWND h) {
+    return ClassOf(h) + " \"" + TextOf(h) + "\"";
+}
+
+// Ends the loop of a window the test did not end: a menu's, a dialog's (a message box is one),
+// or a form's through its close.
+void EndIt(HWND h) {
+    EndMenu();
+    if (ClassOf(h) == "#32770") {
+        EndDialog(h, IDCANCEL);
+    } else {
+        PostMessageW(h, WM_CLOSE, 0, 0);
+    }
+}
+
 void CALLBACK LookForWindow(HWND, UINT, UINT_PTR, DWORD) {
     Watch& w = TheWatch();
-    for (HWND h : VisibleWindows()) {
-        if (std::find(w.known.begin(), w.known.end(), h) == w.known.end()) {
-            auto then = std::move(w.then);
-            StopWatching();
-            then(h);
-            return;
+    const ULONGLONG elapsed = GetTickCount64() - w.since;
+    const std::string seconds = std::to_string(elapsed / 1000) + " s";
+    switch (w.phase) {
+    case Watch::Phase::Waiting:
+        for (HWND h : VisibleWindows()) {
+            if (std::find(w.known.begin(), w.known.end(), h) == w.known.end()) {
+                w.phase = Watch::Phase::Answered;
+                w.window = h;
+                w.since = GetTickCount64();
+                auto then = std::move(w.then);
+                w.then = nullptr;
+                then(h);
+                return;
+            }
         }
+        if (elapsed > ULONGLONG(w.timeoutMs)) {
+            ADD_FAILURE() << "no new window appeared within " << seconds << " of arming the watch";
+            StopWatching();
+        }
+        return;
+    case Watch::Phase::Answered:
+        if (!StillThere(w.window)) {
+            StopWatching();
+        } else if (elapsed > ULONGLONG(w.timeoutMs)) {
+            ADD_FAILURE() << "the window " << Describe(w.window) << " was still there " << seconds
+                          << " after the test answered it: the answer did not end its loop. "
+                             "The guard ended it.";
+            w.phase = Watch::Phase::Ending;
+            w.since = GetTickCount64();
+            EndIt(w.window);
+        }
+        return;
+    case Watch::Phase::Ending:
+        if (!StillThere(w.window)) {
+            StopWatching();
+        } else if (elapsed > ULONGLONG(w.timeoutMs)) {
+            HWND h = w.window;
+            StopWatching();
+            DestroyWindow(h);
+        }
+        return;
     }
 }
 
 } // namespace
 
-void WhenShown(std::vector<HWND> known, std::function<void(HWND)> f) {
+void WhenShown(std::vector<HWND> known, std::function<void(HWND)> f, int timeoutMs) {
     StopWatching();
     Watch& w = TheWatch();
+    w.phase = Watch::Phase::Waiting;
     w.known = std::move(known);
     w.then = std::move(f);
+    w.timeoutMs = timeoutMs;
+    w.since = GetTickCount64();
+    w.window = nullptr;
     w.timer = SetTimer(nullptr, 0, 30, LookForWindow);
 }
 
@@ -91,28 +152,40 @@ void StopWatching() {
         w.timer = 0;
     }
     w.then = nullptr;
+    w.window = nullptr;
 }
 
-bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 300; ++i) {
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(timeoutMs);
+    for (;;) {
         forms::Application->ProcessMessages();
         if (done()) {
             return true;
         }
-        Sleep(10);
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) {
+            return false;
+        }
+        // Until a message comes, or a short while for a state that comes without one.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min<ULONGLONG>(10, deadline - now)),
+                                  QS_ALLINPUT);
     }
-    return false;
+}
+
+bool MakeForeground(HWND hwnd) {
+    SetForegroundWindow(hwnd);
+    return PumpUntil([hwnd] { return GetForegroundWindow() == hwnd && GetActiveWindow() == hwnd; });
 }
 
 namespace {
-INPUT Key(WORD vk, bool up) {
+INPUT Key(WORD vk, bool up, bool keypad = false) {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
     in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
     in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    const bool extended = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN ||
-                          vk == VK_HOME || vk == VK_END || vk == VK_DELETE;
+    const bool extended = keypad || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP ||
+                          vk == VK_DOWN || vk == VK_HOME || vk == VK_END || vk == VK_DELETE;
     if (extended) {
         in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     }
@@ -120,13 +193,13 @@ INPUT Key(WORD vk, bool up) {
 }
 } // namespace
 
-void SendChord(const std::vector<WORD>& keys) {
+void SendChord(const std::vector<WORD>& keys, bool keypad) {
     std::vector<INPUT> inputs;
-    for (WORD k : keys) {
-        inputs.push_back(Key(k, false));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        inputs.push_back(Key(keys[i], false, keypad && i + 1 == keys.size()));
     }
-    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
-        inputs.push_back(Key(*it, true));
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        inputs.push_back(Key(keys[i], true, keypad && i + 1 == keys.size()));
     }
     ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
 }
@@ -149,6 +222,20 @@ void SetClipboardText(const std::wstring& text) {
     GlobalUnlock(mem);
     SetClipboardData(CF_UNICODETEXT, mem);
     CloseClipboard();
+}
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) {
+        ADD_FAILURE() << "the clipboard did not open";
+        return text;
+    }
+    if (HANDLE mem = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(GlobalLock(mem));
+        GlobalUnlock(mem);
+    }
+    CloseClipboard();
+    return text;
 }
 
 } // namespace win32test

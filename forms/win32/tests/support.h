@@ -18,19 +18,33 @@ std::vector<HWND> VisibleWindows(DWORD thread = GetCurrentThreadId());
 // The texts of a window's visible descendants, in order.
 std::vector<std::string> ChildTexts(HWND hwnd);
 
+// How long a test waits for a state or a window before it gives up: long enough for a busy
+// machine, far shorter than the test runner's own timeout, so what never comes fails the test
+// that waits for it and no other.
+constexpr int kWaitMs = 10000;
+
 // Calls `f` once, from whichever loop is running (a modal form's, a message box's, a menu's),
-// with the first visible window of this thread that is not in `known`.
-void WhenShown(std::vector<HWND> known, std::function<void(HWND)> f);
-// Stops looking: the window did not come.
+// with the first visible window of this thread that is not in `known`. It also guards that loop:
+// if no window has come after `timeoutMs`, or the window is still there `timeoutMs` after `f`
+// returned, it ends the window (its menu, its dialog, its close; destroys it if that does not do)
+// and fails the test saying which. One watch at a time; a new one replaces the last.
+void WhenShown(std::vector<HWND> known, std::function<void(HWND)> f, int timeoutMs = kWaitMs);
+// Stops watching, for a test that expects no window or has seen its window go.
 void StopWatching();
 
-// Handles messages until `done` holds, or gives up after a few seconds.
-bool PumpUntil(const std::function<bool()>& done);
+// Handles messages until `done` holds; false if it still did not after `timeoutMs`.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
+
+// Brings the window to the front and waits until the system has made it the foreground window,
+// where key strokes from the input queue go.
+bool MakeForeground(HWND hwnd);
 
 // Key strokes into the input queue: the keys pressed in order and released in reverse.
-void SendChord(const std::vector<WORD>& keys);
+// With `keypad`, the last key is the keypad's (its Enter is an extended key).
+void SendChord(const std::vector<WORD>& keys, bool keypad = false);
 void SendCharacter(wchar_t c);
 
 void SetClipboardText(const std::wstring& text);
+std::wstring ClipboardText();
 
 } // namespace win32test

@@ -1,5 +1,6 @@
-// The GDI canvas on a bitmap: shapes' exact pixels, the gradient's direction, Persian text shaped
-// and placed by its alignment, and pictures through PNG and back.
+// The canvas on a bitmap, the same on every backend: shapes' exact pixels, the gradient's
+// direction, Persian text shaped and placed by its alignment, and pictures through PNG and back.
+// Built into each backend's tests.
 #include "forms/application.h"
 #include "forms/graphics.h"
 

@@ -1,7 +1,8 @@
-// The classic key model on the system's EDIT control: what reaches OnKeyPress through WM_CHAR
-// and through real key strokes, what dropping and replacing do, and the length limit.
+// The classic key model of the edit, the same on every backend: what reaches OnKeyPress from
+// typed text and from key strokes, what dropping and replacing do, the clipboard shortcuts, and
+// the length limit under typing and pasting. Built into each backend's tests with its driver.
+#include "edit_driver.h"
 #include "forms/application.h"
-#include "support.h"
 #include "testform.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <memory>
 
 using namespace forms;
-using namespace win32test;
+using namespace editdriver;
 
 namespace {
 
@@ -20,26 +21,28 @@ protected:
         form->LoadFromResource(TTestForm::StaticClassInfo());
         form->Edit1->SetMaxLength(0);
         form->Show();
-        edit = win32::WindowOf(form->Edit1->Impl());
-        ASSERT_NE(edit, nullptr);
         form->Edit1->SetFocus();
-        Application->ProcessMessages();
     }
     void TearDown() override {
         form.reset();
         Application->OnException = nullptr;
     }
 
-    // As the system delivers a typed character: one WM_CHAR per UTF-16 unit.
-    void Type(const std::u16string& chars) {
-        for (char16_t c : chars) {
-            SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
-        }
+    // For key strokes, which go to the focused control of the active window.
+    void Focus() { ASSERT_TRUE(editdriver::Focus(*form, *form->Edit1)); }
+    void Type(const std::u32string& text) { editdriver::Type(*form->Edit1, text); }
+    // A stroke, then a 'z', which the handler records and drops: once it has seen the 'z', the
+    // stroke has been handled too.
+    void Stroke(editdriver::Stroke s) {
+        Press(s);
+        Press({'Z'});
+        ASSERT_TRUE(WaitFor([&] { return !form->keys.empty() && form->keys.back() == U'z'; }))
+            << "keys seen: " << form->keys.size();
+        form->keys.pop_back();
     }
     std::string Text() const { return form->Edit1->Text(); }
 
     std::unique_ptr<TTestForm> form;
-    HWND edit = nullptr;
 };
 
 TEST_F(EditKeys, EveryPrintableCodeReachesTheHandlerAndIsDroppedAboveNine) {
@@ -49,7 +52,7 @@ TEST_F(EditKeys, EveryPrintableCodeReachesTheHandlerAndIsDroppedAboveNine) {
         }
         form->keys.clear();
         form->Edit1->Clear();
-        Type(std::u16string(1, char16_t(c)));
+        Type(std::u32string(1, c));
         ASSERT_EQ(form->keys, std::u32string(1, c)) << "code " << unsigned(c);
         const std::string expected = c <= U'9' ? std::string(1, char(c)) : std::string();
         EXPECT_EQ(Text(), expected) << "code " << unsigned(c);
@@ -57,15 +60,10 @@ TEST_F(EditKeys, EveryPrintableCodeReachesTheHandlerAndIsDroppedAboveNine) {
 }
 
 TEST_F(EditKeys, PersianAndOtherCharactersAreOneKeyEach) {
-    // The emoji comes as two surrogate halves; the handler sees it whole.
+    // The emoji is two UTF-16 units where the system delivers those; the handler sees it whole.
     for (char32_t c : std::u32string(U"شپژکگی۱١😀\u200F\uFEFF")) {
         form->keys.clear();
-        if (c < 0x10000) {
-            Type(std::u16string(1, char16_t(c)));
-        } else {
-            const char32_t v = c - 0x10000;
-            Type({char16_t(0xD800 + (v >> 10)), char16_t(0xDC00 + (v & 0x3FF))});
-        }
+        Type(std::u32string(1, c));
         EXPECT_EQ(form->keys, std::u32string(1, c)) << unsigned(c);
     }
     EXPECT_EQ(Text(), "");
@@ -73,13 +71,13 @@ TEST_F(EditKeys, PersianAndOtherCharactersAreOneKeyEach) {
 
 struct Replacement {
     char32_t with;
-    std::u16string typed;
+    std::u32string typed;
     std::string text;
 };
 
 TEST_F(EditKeys, HandlerCanReplaceTheKey) {
-    for (const Replacement& r : {Replacement{U'7', u"aش", "77"}, Replacement{U'ش', u"1", "ش"},
-                                 Replacement{U'😀', u"1", "😀"}}) {
+    for (const Replacement& r : {Replacement{U'7', U"aش", "77"}, Replacement{U'ش', U"1", "ش"},
+                                 Replacement{U'😀', U"1", "😀"}}) {
         SCOPED_TRACE(r.text);
         form->Edit1->Clear();
         form->replace_with = r.with;
@@ -88,10 +86,9 @@ TEST_F(EditKeys, HandlerCanReplaceTheKey) {
     }
 }
 
-// Real key strokes: the input queue, TranslateMessage, then WM_CHAR or nothing.
 struct StrokeCase {
     const char* what;
-    std::vector<WORD> chord;
+    editdriver::Stroke stroke;
     char32_t code; // 0: must not reach the handler
 };
 
@@ -103,84 +100,99 @@ class KeyStrokes : public EditKeys, public testing::WithParamInterface<StrokeCas
 
 TEST_P(KeyStrokes, ReachTheHandlerAsClassicCodesOrNotAtAll) {
     const StrokeCase& c = GetParam();
-    SetForegroundWindow(win32::WindowOf(form->Impl()));
-    SetFocus(edit);
-    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+    Focus();
     form->Edit1->SetText("12");
     form->keys.clear();
-    SendChord(c.chord);
-    // A digit after the key: once the handler has seen it, the key has been handled too.
-    SendCharacter(L'5');
-    ASSERT_TRUE(PumpUntil([&] { return !form->keys.empty() && form->keys.back() == U'5'; }))
-        << "keys seen: " << form->keys.size();
-    form->keys.pop_back();
+    Stroke(c.stroke);
     EXPECT_EQ(form->keys, c.code == 0 ? std::u32string() : std::u32string(1, c.code));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyStrokes,
-    testing::Values(
-        StrokeCase{"Backspace", {VK_BACK}, 8}, StrokeCase{"Enter", {VK_RETURN}, 13},
-        StrokeCase{"Escape", {VK_ESCAPE}, 27}, StrokeCase{"Ctrl+A", {VK_CONTROL, 'A'}, 1},
-        StrokeCase{"Ctrl+C", {VK_CONTROL, 'C'}, 3}, StrokeCase{"Ctrl+V", {VK_CONTROL, 'V'}, 22},
-        StrokeCase{"Ctrl+X", {VK_CONTROL, 'X'}, 24}, StrokeCase{"Ctrl+Z", {VK_CONTROL, 'Z'}, 26},
-        StrokeCase{"Shift+Ctrl+A", {VK_SHIFT, VK_CONTROL, 'A'}, 1}, StrokeCase{"a", {'A'}, U'a'},
-        StrokeCase{"Shift+a", {VK_SHIFT, 'A'}, U'A'}, StrokeCase{"Left", {VK_LEFT}, 0},
-        StrokeCase{"Right", {VK_RIGHT}, 0}, StrokeCase{"Home", {VK_HOME}, 0},
-        StrokeCase{"End", {VK_END}, 0}, StrokeCase{"Delete", {VK_DELETE}, 0},
-        StrokeCase{"F1", {VK_F1}, 0}, StrokeCase{"Shift", {VK_SHIFT}, 0}),
+    testing::Values(StrokeCase{"Backspace", {kBackspace}, 8}, StrokeCase{"Enter", {kEnter}, 13},
+                    StrokeCase{"keypad Enter", {kKeypadEnter}, 13},
+                    StrokeCase{"Escape", {kEscape}, 27}, StrokeCase{"Ctrl+A", {'A', true}, 1},
+                    StrokeCase{"Ctrl+C", {'C', true}, 3}, StrokeCase{"Ctrl+V", {'V', true}, 22},
+                    StrokeCase{"Ctrl+X", {'X', true}, 24}, StrokeCase{"Ctrl+Z", {'Z', true}, 26},
+                    StrokeCase{"Shift+Ctrl+A", {'A', true, true}, 1}, StrokeCase{"a", {'A'}, U'a'},
+                    StrokeCase{"Shift+a", {'A', false, true}, U'A'}, StrokeCase{"Left", {kLeft}, 0},
+                    StrokeCase{"Right", {kRight}, 0}, StrokeCase{"Home", {kHome}, 0},
+                    StrokeCase{"End", {kEnd}, 0}, StrokeCase{"Delete", {kDelete}, 0},
+                    StrokeCase{"F1", {kF1}, 0}, StrokeCase{"Shift", {kShift}, 0}),
     [](const testing::TestParamInfo<StrokeCase>& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), '+', '_');
+        std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
 
 TEST_F(EditKeys, TabMovesAlongTheTabOrderAndTypesNothing) {
-    SetForegroundWindow(win32::WindowOf(form->Impl()));
-    SetFocus(edit);
-    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+    Focus();
     form->keys.clear();
-    SendChord({VK_TAB});
-    ASSERT_TRUE(PumpUntil([&] { return form->Edit2->Focused(); }));
-    SendChord({VK_SHIFT, VK_TAB});
-    ASSERT_TRUE(PumpUntil([&] { return form->Edit1->Focused(); }));
+    Press({kTab});
+    ASSERT_TRUE(WaitFor([&] { return form->Edit2->Focused(); }));
+    Press({kTab, false, true});
+    ASSERT_TRUE(WaitFor([&] { return form->Edit1->Focused(); }));
     EXPECT_EQ(form->keys, U"");
     EXPECT_EQ(form->Edit2->Text(), "");
 }
 
 TEST_F(EditKeys, EditingKeysKeepTheirMeaning) {
+    Focus();
     form->Edit1->SetText("1234");
-    SendMessageW(edit, EM_SETSEL, 4, 4);
-    Type(u"\b");
+    Stroke({kEnd});
+    Stroke({kBackspace});
     EXPECT_EQ(Text(), "123");
-    SendMessageW(edit, EM_SETSEL, 0, 0);
-    SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 0);
+    Stroke({kHome});
+    Stroke({kDelete});
     EXPECT_EQ(Text(), "23");
-    Type(u"\r\x1B");
-    EXPECT_EQ(Text(), "23");
+    Stroke({kEnd});
+    Stroke({kLeft});
+    Type(U"9");
+    EXPECT_EQ(Text(), "293");
+    Stroke({kEnter});
+    Stroke({kEscape});
+    EXPECT_EQ(Text(), "293");
+}
+
+TEST_F(EditKeys, ClipboardShortcutsWorkThroughTheFilter) {
+    Focus();
+    form->Edit1->SetText("123");
+    Stroke({'A', true});
+    Stroke({'C', true});
+    EXPECT_EQ(Clipboard(), "123");
+    Stroke({'X', true});
+    EXPECT_EQ(Text(), "");
+    Stroke({'V', true});
+    Stroke({'V', true});
+    EXPECT_EQ(Text(), "123123");
+    Stroke({'Z', true});
+    EXPECT_EQ(Text(), "123");
 }
 
 TEST_F(EditKeys, PastedTextDoesNotPassTheFilter) {
-    SetClipboardText(L"12ab");
+    Focus();
+    SetClipboard("12ab");
     form->keys.clear();
-    Type(u"\x16"); // Ctrl+V
+    Stroke({'V', true});
     EXPECT_EQ(form->keys, U"\x16");
     EXPECT_EQ(Text(), "12ab");
 }
 
 TEST_F(EditKeys, MaxLengthCapsTypingAndPasting) {
+    Focus();
     form->Edit1->SetMaxLength(5);
-    Type(u"1234567");
+    Type(U"1234567");
     EXPECT_EQ(Text(), "12345");
     form->Edit1->Clear();
-    Type(u"9");
-    SetClipboardText(L"0123456789");
-    Type(u"\x16");
+    Type(U"9");
+    SetClipboard("0123456789");
+    Stroke({'V', true});
     EXPECT_EQ(Text(), "90123");
-    SendMessageW(edit, WM_PASTE, 0, 0);
+    PasteCommand(*form->Edit1);
     EXPECT_EQ(Text(), "90123");
     form->Edit1->SetMaxLength(0);
-    Type(u"4567");
+    Type(U"4567");
     EXPECT_EQ(Text(), "901234567");
 }
 
@@ -188,7 +200,7 @@ TEST_F(EditKeys, AnExceptionInTheHandlerIsReportedAndTheKeyDropped) {
     std::vector<std::string> reports;
     Application->OnException = [&](const std::string& m) { reports.push_back(m); };
     form->Edit1->OnKeyPress = [](TObject*, char32_t&) { throw std::runtime_error("boom"); };
-    Type(u"12");
+    Type(U"12");
     EXPECT_EQ(reports, (std::vector<std::string>{"boom", "boom"}));
     EXPECT_EQ(Text(), "");
 }
