@@ -158,7 +158,8 @@ TEST_F(EditKeys, EditingKeysKeepTheirMeaning) {
 TEST_F(EditKeys, ClipboardShortcutsWorkThroughTheFilter) {
     Focus();
     form->Edit1->SetText("123");
-    Stroke({'A', true});
+    // Selected by the control's own call: Wine's EDIT control does not select all on Ctrl+A.
+    form->Edit1->SelectAll();
     Stroke({'C', true});
     EXPECT_EQ(Clipboard(), "123");
     Stroke({'X', true});
