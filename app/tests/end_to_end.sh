@@ -16,10 +16,14 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Waits up to 20 s for a visible window whose name matches the pattern; prints its id.
+# Every wait below is for a state, polled, and gives up after this many seconds: a loaded machine
+# (the sanitizer build on two busy cores) can take many seconds to start the program or to answer
+# the window manager, and the whole run stays inside its own timeout.
+bound=30
+# Waits for a visible window whose name matches the pattern; prints its id.
 wait_window() {
-    local id
-    for _ in $(seq 200); do
+    local id end=$((SECONDS + bound))
+    while [ "$SECONDS" -lt "$end" ]; do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
@@ -27,26 +31,34 @@ wait_window() {
     return 1
 }
 wait_gone() {
-    for _ in $(seq 200); do
+    local end=$((SECONDS + bound))
+    while [ "$SECONDS" -lt "$end" ]; do
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1
 }
 
-# Keys go to the active window: make a window active and wait until it is.
+# Keys go to the active window: make a window active and wait until it is. The window manager
+# hands the focus over only once the program answers it, so the request is repeated each second,
+# not each poll.
 activate() {
-    for _ in $(seq 100); do
-        xdotool windowactivate "$1" >/dev/null 2>&1 || true
+    local end=$((SECONDS + bound)) asked=-1
+    while [ "$SECONDS" -lt "$end" ]; do
+        if [ "$asked" != "$SECONDS" ]; then
+            xdotool windowactivate "$1" >/dev/null 2>&1 || true
+            asked=$SECONDS
+        fi
         [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
         sleep 0.1
     done
-    fail "window $1 did not become active"
+    fail "window $1 did not become active within $bound s"
 }
 
 openbox >"$work/openbox.log" 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+end=$((SECONDS + bound))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ "$SECONDS" -lt "$end" ] || fail "the window manager did not start within $bound s"
     sleep 0.1
 done
 
@@ -181,7 +193,8 @@ drag_check "bottom-right corner's outer pixel" -1 -1 12 10 0 0 1 1
 # Closing the main window ends the program with exit code 0 and leaves no window.
 activate "$main"
 xdotool key alt+F4
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+end=$((SECONDS + bound))
+while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
 status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after closing the window"
