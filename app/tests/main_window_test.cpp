@@ -252,13 +252,7 @@ TEST_F(MainWindow, NonDigitsShowOnlyTheErrorReportAndKeepTheText) {
     EXPECT_EQ(last.text, "08");
 }
 
-// Handles events until `done` holds, for a few seconds at most.
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 300 && !done(); ++i) {
-        qt::Pump(10);
-    }
-    return done();
-}
+using qt::WaitFor;
 
 // Keyboard only, each key to whichever widget has the focus: type, Tab to the button, Space,
 // answer the window with a key, Shift+Tab back to the field and type again.

@@ -136,7 +136,7 @@ TEST(Focus, ComesBackAfterAModalFormAndTheErrorReport) {
     auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
     form->LoadFromResource(TTestForm::StaticClassInfo());
     form->Show();
-    qt::Pump(20);
+    ASSERT_TRUE(qt::WaitForActive(*form));
     auto dialog = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
     QWidget* second = qt::WidgetOf(*form->Edit2);
     for (bool report : {false, true}) {
@@ -151,9 +151,7 @@ TEST(Focus, ComesBackAfterAModalFormAndTheErrorReport) {
             qt::WhenModal([&](QWidget*) { dialog->SetModalResult(mrOk); });
             dialog->ShowModal();
         }
-        for (int i = 0; i < 300 && QApplication::focusWidget() != second; ++i) {
-            qt::Pump(10);
-        }
+        qt::WaitFor([&] { return QApplication::focusWidget() == second; });
         EXPECT_EQ(QApplication::focusWidget(), second);
         EXPECT_TRUE(form->Active());
     }

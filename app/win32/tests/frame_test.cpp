@@ -115,10 +115,7 @@ protected:
         std::vector<INPUT> press = {MouseAt(from, MOUSEEVENTF_LEFTDOWN)};
         EXPECT_EQ(SendInput(1, press.data(), sizeof(INPUT)), 1u);
         const UINT_PTR timer = SetTimer(nullptr, 0, 1, Step);
-        for (int i = 0; i < 2000 && !g_step.done; ++i) {
-            Application->ProcessMessages();
-            Sleep(2);
-        }
+        PumpUntil([] { return g_step.done; });
         KillTimer(nullptr, timer);
         Settle();
         if (!g_step.done) {

@@ -156,27 +156,6 @@ TEST_F(MainWindow, AnEmptyFieldShowsNothing) {
     EXPECT_FALSE(s.found);
 }
 
-// A modal window that is never answered would hold the test in its loop: after a few seconds it
-// is closed and the test fails.
-class ModalGuard {
-public:
-    ModalGuard() { timer_ = SetTimer(nullptr, 0, 5000, Expire); }
-    ~ModalGuard() { KillTimer(nullptr, timer_); }
-    static inline bool expired = false;
-
-private:
-    static void CALLBACK Expire(HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        expired = true;
-        for (HWND w : VisibleWindows()) {
-            if (w != g_main) {
-                PostMessageW(w, ClassOf(w) == "#32770" ? WM_COMMAND : WM_CLOSE, IDOK, 0);
-            }
-        }
-    }
-    UINT_PTR timer_ = 0;
-};
-
 // Keyboard only, through the input queue: type, Tab to the button, Space, answer the window
 // with a key, Shift+Tab back to the field and type again.
 TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
@@ -190,7 +169,7 @@ TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
         {"result window, Space on its button", L"58", false, VK_SPACE},
         {"error report, Enter on OK", L"5-", true, VK_RETURN},
     };
-    SetForegroundWindow(g_main);
+    SetForegroundWindow(main);
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; })) << "the field has the focus";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,9 +182,7 @@ TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
 
         bool shown = false, report = false;
-        ModalGuard::expired = false;
-        ModalGuard guard;
-        WhenShown({g_main}, [&](HWND w) {
+        WhenShown({main}, [&](HWND w) {
             shown = true;
             report = ClassOf(w) == "#32770";
             SendChord({c.answer});
@@ -213,7 +190,6 @@ TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
         SendChord({VK_SPACE});
         EXPECT_TRUE(PumpUntil([&] { return shown && VisibleWindows().size() == 1; }));
         StopWatching();
-        EXPECT_FALSE(ModalGuard::expired) << "the key did not close the window";
         EXPECT_TRUE(shown);
         EXPECT_EQ(report, c.report);
 
@@ -238,7 +214,7 @@ TEST_F(MainWindow, ActivatedAgainTheFocusComesBack) {
     } cases[] = {{"activated", false}, {"title bar clicked", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetForegroundWindow(g_main);
+        SetForegroundWindow(main);
         SetFocus(button);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
         SetForegroundWindow(other);
@@ -253,9 +229,9 @@ TEST_F(MainWindow, ActivatedAgainTheFocusComesBack) {
             }
             ASSERT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
         } else {
-            SetForegroundWindow(g_main);
+            SetForegroundWindow(main);
         }
-        EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == g_main; }));
+        EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == main; }));
         EXPECT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
     }
     DestroyWindow(other);

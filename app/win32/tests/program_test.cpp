@@ -69,8 +69,10 @@ TEST(Program, TheTaskBarButtonShowsTheApplicationTitle) {
     EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(TextOf(w), kCaption) << "the main window keeps its caption";
 
+    // The program's windows change in its own process: polled, up to the tests' bound.
     const auto waitFor = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
+        const ULONGLONG deadline = GetTickCount64() + kWaitMs;
+        while (!done() && GetTickCount64() < deadline) {
             Sleep(10);
         }
         return done();

@@ -93,6 +93,20 @@ void CALLBACK LookForWindow(HWND, UINT, UINT_PTR, DWORD) {
     case Watch::Phase::Waiting:
         for (HWND h : VisibleWindows()) {
             if (std::find(w.known.begin(), w.known.end(), h) == w.known.end()) {
+                // Keys for it go where the focus is: a window (not a menu, which takes the keys
+                // of its loop) is answered once it is the active one.
+                if (ClassOf(h) != "#32768" && GetActiveWindow() != h) {
+                    if (elapsed > ULONGLONG(w.timeoutMs)) {
+                        ADD_FAILURE()
+                            << "the window " << Describe(h) << " was shown but had not "
+                            << "become active after " << seconds << ". The guard ended it.";
+                        w.phase = Watch::Phase::Ending;
+                        w.window = h;
+                        w.since = GetTickCount64();
+                        EndIt(h);
+                    }
+                    return;
+                }
                 w.phase = Watch::Phase::Answered;
                 w.window = h;
                 w.since = GetTickCount64();

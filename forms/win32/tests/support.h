@@ -24,7 +24,8 @@ std::vector<std::string> ChildTexts(HWND hwnd);
 constexpr int kWaitMs = 10000;
 
 // Calls `f` once, from whichever loop is running (a modal form's, a message box's, a menu's),
-// with the first visible window of this thread that is not in `known`. It also guards that loop:
+// with the first visible window of this thread that is not in `known`, once it is the active
+// window (a menu at once), so keys sent to it reach it. It also guards that loop:
 // if no window has come after `timeoutMs`, or the window is still there `timeoutMs` after `f`
 // returned, it ends the window (its menu, its dialog, its close; destroys it if that does not do)
 // and fails the test saying which. One watch at a time; a new one replaces the last.
