@@ -149,16 +149,9 @@ TEST_F(OwnerDrawn, AnnouncesTheRoleItWasGivenEvenAfterItWasFirstRead) {
     EXPECT_EQ(Accessible(*control)->role(), QAccessible::StaticText);
 }
 
-// Runs the loop until `done` holds; false after a bound.
+// Runs the loop until `done` holds; false after the tests' bound.
 bool LoopUntil(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        qt::Pump(10);
-    }
-    return true;
+    return qt::WaitFor(done);
 }
 
 // A control with two parts drawn in it, as a title bar draws its buttons.
