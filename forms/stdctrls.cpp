@@ -154,3 +154,11 @@ std::string TEdit::SpokenName() const {
 }
 
 } // namespace forms
+
+namespace forms::backend {
+
+std::u16string_view FirstLine(std::u16string_view pasted) {
+    return pasted.substr(0, pasted.find_first_of(u"\n\r"));
+}
+
+} // namespace forms::backend

@@ -134,6 +134,24 @@ activate "$report"
 xdotool key Return
 wait_gone "^depositor-check$" || fail "the error report did not close"
 
+# A spreadsheet cell copies with its line break: the field keeps the one line, so the number
+# has its result and no error report.
+printf '12345\n' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+for _ in $(seq 100); do
+    [ "$(xclip -o -selection clipboard 2>/dev/null)" = 12345 ] && break
+    sleep 0.1
+done
+activate "$main"
+xdotool mousemove --window "$main" 120 76 click 1
+xdotool key ctrl+a ctrl+v
+xdotool mousemove --window "$main" 161 141 click 1
+result=$(wait_window "^رقم کنترلي( — .*)?$") ||
+    fail "pasted 12345 with a line break: no result window$(xdotool search --onlyvisible --name '^depositor-check$' >/dev/null 2>&1 && echo ', an error report instead')"
+echo "pasted a line: $(xdotool getwindowname "$result")"
+activate "$result"
+xdotool key Return
+wait_gone "^رقم کنترلي( — .*)?$" || fail "the result window did not close"
+
 # The main window's place and size, as "x y width height".
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$main")"

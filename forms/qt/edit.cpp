@@ -2,9 +2,13 @@
 // may replace or swallow it.
 #include "forms/qt/widget.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 
 namespace forms::qt {
 
@@ -22,7 +26,7 @@ protected:
         }
         const std::u32string chars = ClassicChars(*e);
         if (chars.empty()) {
-            QLineEdit::keyPressEvent(e);
+            NativeKey(e);
             return;
         }
         if (chars.size() == 1) {
@@ -31,7 +35,7 @@ protected:
                 return;
             }
             if (key == chars[0]) {
-                QLineEdit::keyPressEvent(e); // the native meaning: typing, Backspace, Ctrl+V ...
+                NativeKey(e); // the native meaning: typing, Backspace, Ctrl+V ...
             } else {
                 Act(key);
                 e->accept();
@@ -79,8 +83,57 @@ protected:
         backend::Dispatch::Exit(*edit);
     }
 
+    // Every way of pasting goes through Paste: the shortcuts, the context menu's entry, and the
+    // middle button's selection paste on X11.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        QMenu* menu = createStandardContextMenu();
+        for (QAction* a : menu->actions()) {
+            // The entry is known by its text: the menu has no names for its actions.
+            if (a->text().startsWith(QLineEdit::tr("&Paste")) &&
+                QObject::disconnect(a, &QAction::triggered, this, nullptr)) {
+                QObject::connect(a, &QAction::triggered, this,
+                                 [this] { Paste(QClipboard::Clipboard); });
+            }
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            if (!isReadOnly()) {
+                deselect();
+                Paste(QClipboard::Selection);
+            }
+            e->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(e);
+    }
+
 private:
     bool widget_gone() const { return ControlOf(this) == nullptr; }
+    void NativeKey(QKeyEvent* e) {
+        if (e->matches(QKeySequence::Paste)) {
+            Paste(QClipboard::Clipboard);
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+    // A one-line field keeps one line of what is pasted (a spreadsheet cell copies as "123\n");
+    // the length limit then cuts what is left.
+    void Paste(QClipboard::Mode mode) {
+        if (isReadOnly()) {
+            return;
+        }
+        const QString clip = QGuiApplication::clipboard()->text(mode);
+        const QStringView view(clip);
+        const std::u16string_view line = backend::FirstLine(
+            std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size())));
+        if (!line.empty() || hasSelectedText()) {
+            insert(QStringView(line.data(), static_cast<qsizetype>(line.size())).toString());
+        }
+    }
     // A character the handler put in place of the typed one.
     void Act(char32_t key) {
         if (key == 0 || isReadOnly()) {

@@ -6,8 +6,10 @@
 #include "testform.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace forms;
 using namespace editdriver;
@@ -195,6 +197,48 @@ TEST_F(EditKeys, MaxLengthCapsTypingAndPasting) {
     form->Edit1->SetMaxLength(0);
     Type(U"4567");
     EXPECT_EQ(Text(), "901234567");
+}
+
+// A spreadsheet cell copies as "12345\r\n": the one-line field keeps the first line, after the
+// text there or over a selection, and the length limit then holds. Tabs are characters and stay.
+TEST_F(EditKeys, PasteKeepsTheFirstLine) {
+    struct Case {
+        const char* what;
+        std::string clip;
+        bool overSelection; // of "1290"; else after "12"
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"trailing LF", "345\n", false, "12345"},
+        {"CR LF, then more", "345\r\n678", false, "12345"},
+        {"lone CR", "345\r678", false, "12345"},
+        {"tab stays", "3\t4\n5", false, "123\t4"},
+        {"over a selection", "5\n6", true, "5"},
+        {"empty first line over a selection", "\r\n6", true, ""},
+        {"cut to the limit", "3456789012345678\n", false, "123456789012345"},
+    };
+    form->Edit1->SetMaxLength(15);
+    Focus();
+    for (const bool byKey : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(byKey ? "Ctrl+V, " : "paste command, ") + c.what);
+            form->Edit1->SetText(c.overSelection ? "1290" : "");
+            if (c.overSelection) {
+                form->Edit1->SelectAll();
+            } else {
+                Type(U"12");
+            }
+            SetClipboard(c.clip);
+            if (byKey) {
+                Press({'V', true});
+                EXPECT_TRUE(WaitFor([&] { return form->Edit1->Text() == c.expected; }))
+                    << form->Edit1->Text();
+            } else {
+                PasteCommand(*form->Edit1);
+                EXPECT_EQ(form->Edit1->Text(), c.expected);
+            }
+        }
+    }
 }
 
 TEST_F(EditKeys, AnExceptionInTheHandlerIsReportedAndTheKeyDropped) {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace editdriver {
@@ -89,7 +90,22 @@ void Press(Stroke s) {
 void PasteCommand(forms::TEdit& edit) {
     auto* line = qobject_cast<QLineEdit*>(forms::qt::WidgetOf(edit));
     ASSERT_NE(line, nullptr);
-    line->paste();
+    // The context menu's entry, which is the control's own paste.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                            line->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(line, &event);
+    QMenu* menu = line->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text().startsWith(QLineEdit::tr("&Paste"))) {
+            paste = a;
+        }
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    delete menu;
 }
 
 void SetClipboard(const std::string& text) {

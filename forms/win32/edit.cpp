@@ -3,6 +3,8 @@
 #include "forms/win32/widget.h"
 
 #include <commctrl.h>
+#include <string>
+#include <string_view>
 
 namespace forms::win32 {
 
@@ -69,7 +71,16 @@ private:
             if (!IsWindow(hwnd) || ControlOf(hwnd) != &edit) {
                 return 0;
             }
+            // The control pastes Shift+Insert without a WM_PASTE: it would keep every line.
+            if (msg == WM_KEYDOWN && w == VK_INSERT && (GetKeyState(VK_SHIFT) & 0x8000) &&
+                !(GetKeyState(VK_CONTROL) & 0x8000)) {
+                SendMessageW(hwnd, WM_PASTE, 0, 0);
+                return 0;
+            }
             break;
+        case WM_PASTE:
+            Paste(hwnd);
+            return 0;
         case WM_SETFOCUS:
             RememberFocus(hwnd);
             backend::Dispatch::Enter(edit);
@@ -104,6 +115,35 @@ private:
             DefSubclassProc(hwnd, WM_CHAR, WPARAM(0xDC00 + (v & 0x3FF)), l);
         }
         return 0;
+    }
+
+    // A one-line field keeps one line of what is pasted (a spreadsheet cell copies as
+    // "123\r\n"); the length limit then cuts what is left.
+    static void Paste(HWND hwnd) {
+        if (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) {
+            return;
+        }
+        std::wstring clip;
+        if (!OpenClipboard(hwnd)) {
+            return;
+        }
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+                clip = p;
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+        static_assert(sizeof(wchar_t) == sizeof(char16_t));
+        const std::u16string_view line = backend::FirstLine(
+            std::u16string_view(reinterpret_cast<const char16_t*>(clip.data()), clip.size()));
+        const std::wstring kept(reinterpret_cast<const wchar_t*>(line.data()), line.size());
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(hwnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        if (!kept.empty() || start != end) {
+            SendMessageW(hwnd, EM_REPLACESEL, TRUE, LPARAM(kept.c_str()));
+        }
     }
 
     wchar_t high_surrogate_ = 0;
