@@ -219,6 +219,42 @@ status=0; wait "$pid" || status=$?
 xdotool search --onlyvisible --name "$caption" >/dev/null 2>&1 && fail "a window stayed open"
 echo "closed: exit code 0"
 
+# The display is whatever the toolkit can reach: with the socket file hidden (a private /tmp),
+# the abstract socket still serves.
+if unshare -rm true 2>/dev/null; then
+    unshare -rm sh -c 'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$0"' "$program" \
+        >"$work/hidden.log" 2>&1 &
+    hpid=$!
+    hidden=$(wait_window "^$caption") ||
+        fail "with the socket file hidden, no window: $(cat "$work/hidden.log")"
+    kill -TERM "$hpid"
+    status=0; wait "$hpid" || status=$?
+    [ "$status" = 0 ] || fail "with the socket file hidden: exit code $status"
+    echo "socket file hidden: the window came, exit code 0"
+else
+    echo "socket file hidden: not checked (no mount namespace here)"
+fi
+
+# A display that cannot be reached ends the start with one line naming it, and exit code 1.
+while IFS='|' read -r setting named; do
+    status=0
+    # shellcheck disable=SC2086 # the setting is words for env
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $setting "$program" </dev/null \
+        >"$work/unreachable.out" 2>"$work/unreachable.err" || status=$?
+    [ "$status" = 1 ] || fail "$setting: exit code $status, not 1: $(cat "$work/unreachable.err")"
+    [ "$(wc -l <"$work/unreachable.err")" = 1 ] ||
+        fail "$setting: not one line on standard error: $(cat "$work/unreachable.err")"
+    grep -qF -- "$named" "$work/unreachable.err" ||
+        fail "$setting: the report does not name $named: $(cat "$work/unreachable.err")"
+    grep -q "make run" "$work/unreachable.err" && fail "$setting: a build instruction in the report"
+    echo "$setting: $(cat "$work/unreachable.err")"
+done <<'CASES'
+-u DISPLAY DISPLAY=bogus:0|bogus:0
+-u DISPLAY DISPLAY=localhost:179|localhost:179
+-u DISPLAY WAYLAND_DISPLAY=wayland-99|wayland-99
+QT_QPA_PLATFORM=foo|'foo'
+CASES
+
 # Start-up with a damaged description: a report naming the line, then exit code 1.
 "$broken" >"$work/broken.log" 2>&1 &
 bpid=$!

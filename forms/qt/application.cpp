@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleFactory>
@@ -16,13 +17,14 @@
 #include <algorithm>
 #include <canberra.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace forms::qt {
 
@@ -170,13 +172,103 @@ private:
     bool tried_ = false;
 };
 
+// What the toolkit tried to show the windows on, named for the report.
+std::string DisplayOf(const std::string& platform, bool installed) {
+    const auto env = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v != nullptr ? v : "";
+    };
+    if (platform == "xcb") {
+        const std::string display = env("DISPLAY");
+        return "X11 display " + (display.empty() ? std::string("(DISPLAY is not set)") : display);
+    }
+    if (platform.rfind("wayland", 0) == 0) {
+        const std::string display = env("WAYLAND_DISPLAY");
+        return "Wayland display " + (display.empty() ? std::string("wayland-0") : display) +
+               (installed ? "" : " (no Wayland support is installed)");
+    }
+    return "window system '" + platform + "'" + (installed ? "" : " (not available)");
+}
+
+// The toolkit names each platform it tries in its messages; where it named none, the choice of
+// the environment, or its default.
+std::string CannotConnect(const std::vector<QString>& messages) {
+    static const QRegularExpression tried(R"re(platform plugin "([^"]+)")re");
+    std::string displays;
+    const auto add = [&](const std::string& platform, bool installed) {
+        displays += (displays.empty() ? "" : ", nor the ") + DisplayOf(platform, installed);
+    };
+    for (const QString& m : messages) {
+        const QRegularExpressionMatch match = tried.match(m);
+        if (match.hasMatch()) {
+            add(match.captured(1).toStdString(), !m.contains("Could not find"));
+        }
+    }
+    if (displays.empty()) {
+        const char* chosen = std::getenv("QT_QPA_PLATFORM");
+        const QString platforms = chosen != nullptr && *chosen != '\0' ? chosen : "xcb";
+        for (const QString& p : platforms.split(';', Qt::SkipEmptyParts)) {
+            add(p.section(':', 0, 0).toStdString(), true); // "xcb:option=value"
+        }
+    }
+    return "cannot open the " + displays;
+}
+
+// The toolkit ends the process with an abort when it cannot reach the window system: while the
+// application object is made, its messages are held, and its fatal one becomes the program's
+// own start-up failure. A start that works gets the held messages as they would have come.
+struct HeldMessage {
+    QtMsgType type;
+    std::string file, function, category;
+    int line;
+    QString text;
+};
+QtMessageHandler g_previous_handler = nullptr;
+std::vector<HeldMessage>* g_held = nullptr;
+const std::string* g_title = nullptr;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::vector<QString> texts;
+        for (const HeldMessage& m : *g_held) {
+            texts.push_back(m.text);
+        }
+        std::fprintf(stderr, "%s: %s\n", g_title->c_str(), CannotConnect(texts).c_str());
+        std::fflush(stderr);
+        std::_Exit(1); // inside the toolkit's constructor: nothing of it can be unwound
+    }
+    const auto str = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+    g_held->push_back({type, str(context.file), str(context.function), str(context.category),
+                       context.line, text});
+}
+
+std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title) {
+    static int argc = 1;
+    static char name[] = "forms";
+    static char* argv[] = {name, nullptr};
+    std::vector<HeldMessage> held;
+    g_held = &held;
+    g_title = &title;
+    g_previous_handler = qInstallMessageHandler(HoldMessage);
+    auto app = std::make_unique<QtApp>(argc, argv);
+    qInstallMessageHandler(g_previous_handler);
+    g_held = nullptr;
+    for (const HeldMessage& m : held) {
+        const QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(),
+                                         m.category.c_str());
+        if (g_previous_handler != nullptr) {
+            g_previous_handler(m.type, context, m.text);
+        } else {
+            qt_message_output(m.type, context, m.text);
+        }
+    }
+    return app;
+}
+
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
-    explicit ApplicationImpl(TApplication&) {
-        static int argc = 1;
-        static char name[] = "forms";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QtApp>(argc, argv);
+    explicit ApplicationImpl(TApplication& app) {
+        app_ = ConnectToWindowSystem(app.Title());
         app_->setQuitOnLastWindowClosed(false);
         if (QStyle* fusion = QStyleFactory::create("Fusion")) {
             QApplication::setStyle(fusion);
@@ -338,16 +430,6 @@ private:
     bool quit_ = false;
 };
 
-bool LocalDisplayReachable(const std::string& display) {
-    // ":N" and ":N.S" are sockets in /tmp/.X11-unix; other forms are left to the toolkit.
-    if (display.empty() || display[0] != ':') {
-        return true;
-    }
-    const std::string number = display.substr(1, display.find('.') - 1);
-    struct stat st {};
-    return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &st) == 0;
-}
-
 } // namespace
 } // namespace forms::qt
 
@@ -357,21 +439,8 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
     return std::make_unique<qt::ApplicationImpl>(app);
 }
 
+// Nothing to guess beforehand: the toolkit tries to connect, and its failure is reported.
 std::string DisplayProblem() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const std::string p = platform != nullptr ? platform : "";
-    if (!p.empty() && p.rfind("xcb", 0) != 0) {
-        return {}; // offscreen, wayland, vnc ...: the toolkit knows
-    }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display == nullptr || *display == '\0') &&
-        (wayland == nullptr || *wayland == '\0' || !p.empty())) {
-        return "no display to show the window on (DISPLAY is not set)";
-    }
-    if (display != nullptr && *display != '\0' && !qt::LocalDisplayReachable(display)) {
-        return std::string("cannot reach the display ") + display;
-    }
     return {};
 }
 
