@@ -39,6 +39,25 @@ wait_gone() {
     return 1
 }
 
+# A window the main window opens is its dialog: transient for it (no task-bar entry of its own,
+# kept above it, minimised with it).
+belongs_to_main() {
+    local owner
+    owner=$(xprop -id "$1" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
+    [ -n "$owner" ] && [ $((owner)) = $((main)) ] ||
+        fail "$2 is not transient for the main window: $(xprop -id "$1" WM_TRANSIENT_FOR)"
+    xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG' ||
+        fail "$2 is not a dialog: $(xprop -id "$1" _NET_WM_WINDOW_TYPE)"
+}
+map_state() { xwininfo -id "$1" | sed -n 's/^ *Map State: //p'; }
+wait_map_state() { # <window> <state>
+    for _ in $(seq 100); do
+        [ "$(map_state "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Keys go to the active window: make a window active and wait until it is. The window manager
 # hands the focus over only once the program answers it, so the request is repeated each second,
 # not each poll.
@@ -90,6 +109,11 @@ xdotool type --delay 20 "12a345"
 xdotool mousemove --window "$main" 161 141 click 1
 result=$(wait_window "^رقم کنترلي( — .*)?$") || fail "no result window"
 echo "result window: $(xdotool getwindowname "$result")"
+belongs_to_main "$result" "the result window"
+xdotool windowminimize "$main"
+wait_map_state "$result" IsUnMapped || fail "the result window stayed on screen, its owner minimised"
+xdotool windowactivate "$main" >/dev/null 2>&1 || true
+wait_map_state "$result" IsViewable || fail "the result window did not come back with its owner"
 activate "$result"
 xdotool key Return
 wait_gone "^رقم کنترلي( — .*)?$" || fail "the result window did not close"
@@ -130,6 +154,7 @@ xdotool type --delay 20 "12-45"
 xdotool mousemove --window "$main" 161 141 click 1
 report=$(wait_window "^depositor-check$") || fail "no error report"
 echo "error report: $(xdotool getwindowname "$report")"
+belongs_to_main "$report" "the error report"
 activate "$report"
 xdotool key Return
 wait_gone "^depositor-check$" || fail "the error report did not close"

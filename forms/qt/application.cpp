@@ -304,6 +304,8 @@ public:
                                 TMsgBoxFlags flags, bool rightToLeft) override {
         QMessageBox box;
         MarkMessageBox(&box);
+        const QPointer<QWidget> opener = OpenerOf(nullptr);
+        BelongTo(&box, opener);
         box.setWindowTitle(ToQString(caption));
         box.setText(ToQString(text));
         box.setTextFormat(Qt::PlainText);
@@ -327,7 +329,6 @@ public:
             b->setIcon(QIcon()); // plain buttons, as the skinned windows have
         }
         box.setWindowModality(Qt::ApplicationModal);
-        const QPointer<QWidget> opener = QApplication::activeWindow();
         const int r = box.exec();
         ReactivateOpener(opener, &box);
         switch (r) {

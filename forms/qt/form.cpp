@@ -53,6 +53,37 @@ private:
     }
 };
 
+} // namespace
+
+QWidget* OpenerOf(const QWidget* opened) {
+    const auto form = [opened](QWidget* w) {
+        return w != nullptr && w != opened && w->isVisible() &&
+               dynamic_cast<TForm*>(ControlOf(w)) != nullptr;
+    };
+    // Only the innermost modal window takes input: what opens now opens from it.
+    if (QWidget* modal = QApplication::activeModalWidget(); form(modal)) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow(); form(active)) {
+        return active;
+    }
+    if (TForm* main = Application->MainForm(); main != nullptr && form(WidgetOf(main->Impl()))) {
+        return WidgetOf(main->Impl());
+    }
+    return nullptr;
+}
+
+void BelongTo(QWidget* window, QWidget* opener) {
+    if (window->windowType() != Qt::Dialog) {
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
+    window->winId(); // the native window, to be told its owner before it is shown
+    window->windowHandle()->setTransientParent(opener != nullptr ? opener->windowHandle()
+                                                                 : nullptr);
+}
+
+namespace {
+
 class FormImpl final : public QtWidget<backend::FormImpl, FormWidget> {
 public:
     explicit FormImpl(TForm& f) : QtWidget(f, new FormWidget, true) {
@@ -87,10 +118,11 @@ public:
     }
     void Show() override {
         const bool modal = static_cast<TForm&>(owner_).Modal();
-        widget_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
-        if (modal && QApplication::activeWindow() != widget_.data()) {
-            opener_ = QApplication::activeWindow();
+        if (modal && !widget_->isVisible()) {
+            opener_ = OpenerOf(widget_.data());
+            BelongTo(widget_.data(), opener_);
         }
+        widget_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
         const TWindowState s = WindowState();
         if (s == TWindowState::wsMaximized) {
             widget_->showMaximized();
@@ -213,7 +245,7 @@ public:
     TRect FrameBounds() const override { return ToTRect(widget_->frameGeometry()); }
 
 private:
-    QPointer<QWidget> opener_; // the active window when this modal one was shown
+    QPointer<QWidget> opener_; // the form this modal one was opened from, which owns it
 };
 
 } // namespace

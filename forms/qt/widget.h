@@ -29,6 +29,12 @@ public:
 TControl* ControlOf(const QWidget* widget);
 QWidget* WidgetOf(const backend::WidgetImpl* impl);
 
+// The window a form opens belongs to the form it was opened from (null: to none): see form.cpp.
+QWidget* OpenerOf(const QWidget* opened);
+// Makes a window a dialog of its opener's, whose window manager then keeps it above its opener,
+// minimises and restores it along, places it over it and gives it no task-bar entry of its own.
+void BelongTo(QWidget* window, QWidget* opener);
+
 // Keyboard state in the library's terms.
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 // The characters a key press types in the classic model: control codes for Backspace, Enter,

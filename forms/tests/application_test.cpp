@@ -4,13 +4,16 @@
 #include "testform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -210,6 +213,70 @@ TEST(Form, WindowMenuActsOnTheWindow) {
     form->ShowWindowMenu(form->ClientToScreen({0, 20}));
     EXPECT_EQ(captions.size(), 4);
     EXPECT_TRUE(qt::WaitFor([&] { return form->WindowState() == TWindowState::wsMaximized; }));
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+struct Owner {
+    QWindow* transientParent = nullptr;
+    Qt::WindowType type = Qt::Widget;
+};
+Owner OwnerOf(const QWidget* w) {
+    return {w->windowHandle() != nullptr ? w->windowHandle()->transientParent() : nullptr,
+            w->windowType()};
+}
+
+// The windows a form opens are its dialogs (transient for it): the window manager keeps them
+// above it, minimises them along, and gives them no task-bar entry of their own.
+TEST(Form, TheWindowsAFormOpensBelongToIt) {
+    auto opener = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    opener->SetBounds(50, 60, 300, 200);
+    opener->Show();
+    QWidget* openerWidget = qt::WidgetOf(*opener);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == openerWidget; }));
+
+    auto result = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    result->SetBorderStyle(TFormBorderStyle::bsNone);
+    result->SetBounds(80, 90, 200, 100);
+    Owner ofResult, ofNestedReport, ofReport, ofMenu;
+    qt::WhenModal([&](QWidget* w) {
+        ofResult = OwnerOf(w);
+        // A report while the result window is up belongs to the result window.
+        qt::WhenModal([&](QWidget* box) {
+            ofNestedReport = OwnerOf(box);
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        Application->HandleException(std::make_exception_ptr(std::runtime_error("nested")));
+        result->SetModalResult(mrOk);
+    });
+    ASSERT_EQ(result->ShowModal(), mrOk);
+    EXPECT_EQ(ofResult.transientParent, openerWidget->windowHandle());
+    EXPECT_EQ(ofResult.type, Qt::Dialog);
+    EXPECT_EQ(ofNestedReport.transientParent, qt::WidgetOf(*result)->windowHandle());
+
+    openerWidget->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == openerWidget; }));
+    qt::WhenModal([&](QWidget* box) {
+        ofReport = OwnerOf(box);
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    Application->HandleException(std::make_exception_ptr(std::runtime_error("report")));
+    EXPECT_EQ(ofReport.transientParent, openerWidget->windowHandle());
+    EXPECT_EQ(ofReport.type, Qt::Dialog);
+
+    qt::WhenModal([&](QWidget* menu) {
+        ofMenu = OwnerOf(menu);
+        menu->close();
+    });
+    opener->ShowWindowMenu(opener->ClientToScreen({0, 20}));
+    EXPECT_EQ(ofMenu.transientParent, openerWidget->windowHandle());
 }
 
 // Whole-program paths run in a child process: they end the application.
