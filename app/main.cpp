@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     }
     forms::Application->WindowMenuCaptions = {"بازگرداني", "کوچک کردن", "بزرگ کردن", "بستن",
                                               "منوي پنجره"};
+    forms::Application->SetDesktopName(DC_APP_ID);
     forms::Application->Initialize();
     forms::Application->CreateForm(Form1);
     forms::Application->Run();

@@ -42,6 +42,9 @@ void TApplication::Initialize() {
     try {
         impl_ = backend::CreateApplication(*this);
         impl_->SetTitle(title_);
+        if (!desktop_name_.empty()) {
+            impl_->SetDesktopName(desktop_name_);
+        }
         if (const resources::Resource* icon = resources::Find("MAINICON")) {
             impl_->SetIcon(icon->data);
         }
@@ -115,6 +118,13 @@ void TApplication::SetTitle(const std::string& title) {
     title_ = title;
     if (impl_) {
         impl_->SetTitle(title);
+    }
+}
+
+void TApplication::SetDesktopName(const std::string& name) {
+    desktop_name_ = name;
+    if (impl_) {
+        impl_->SetDesktopName(name);
     }
 }
 

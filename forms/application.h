@@ -65,6 +65,10 @@ public:
     // The executable's file name without its extension.
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title);
+    // The name of the program's desktop entry (without ".desktop"): a dock shows that entry's
+    // icon and name for the windows, and Wayland's app id is the same name. Set it first.
+    const std::string& DesktopName() const { return desktop_name_; }
+    void SetDesktopName(const std::string& name);
     void Minimize();
     void Restore();
 
@@ -96,6 +100,7 @@ private:
     TForm* main_form_ = nullptr;
     std::vector<std::function<void()>> clear_references_;
     std::string title_;
+    std::string desktop_name_;
     bool terminated_ = false;
     bool running_ = false;
 };

@@ -171,6 +171,8 @@ public:
     virtual void Beep() = 0;
     // May be left undone where the platform takes them from the executable (Windows' resources).
     virtual void SetTitle(const std::string& title) = 0;
+    // May be left undone where the platform has no such name (Windows).
+    virtual void SetDesktopName(const std::string& name) = 0;
     virtual void SetIcon(std::span<const std::uint8_t> image) = 0; // PNG
     virtual TRect ScreenBounds() const = 0;
     virtual TRect WorkArea() const = 0;

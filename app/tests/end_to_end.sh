@@ -82,10 +82,21 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
 done
 
 caption='رقم کنترلي شناسه واريز کننده'
+# Window titles as the window system has them: a left-to-right line (LRM) of the caption and the
+# application title, each isolated in its own direction (FSI ... PDI). xdotool searches WM_NAME,
+# the caption alone; _NET_WM_NAME has the application title appended.
+lrm=$'\xe2\x80\x8e' fsi=$'\xe2\x81\xa8' pdi=$'\xe2\x81\xa9'
+titled() { echo "$lrm$fsi$1$pdi — ${fsi}depositor-check$pdi"; }
+result_name="^$lrm${fsi}رقم کنترلي$pdi\$"
+report_name="^$lrm${fsi}depositor-check$pdi\$"
 "$program" >"$work/out.log" 2>&1 &
 pid=$!
-main=$(wait_window "^$caption") || fail "the main window did not appear"
+main=$(wait_window "^$lrm$fsi$caption") || fail "the main window did not appear"
 echo "main window: $(xdotool getwindowname "$main")"
+[ "$(xdotool getwindowname "$main")" = "$(titled "$caption")" ] ||
+    fail "the main window's title is not the isolated caption and application title"
+xprop -id "$main" WM_CLASS | grep -qF '= "depositor-check", "depositor-check"' ||
+    fail "the window's class is not the program's: $(xprop -id "$main" WM_CLASS)"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$WIDTH" = 338 ] && [ "$HEIGHT" = 208 ] || fail "main window is ${WIDTH}x${HEIGHT}, not 338x208"
 cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
@@ -107,8 +118,10 @@ activate "$main"
 xdotool type --delay 20 "12a345"
 # The button: 120,128 on the panel, which starts 1 pixel in.
 xdotool mousemove --window "$main" 161 141 click 1
-result=$(wait_window "^رقم کنترلي( — .*)?$") || fail "no result window"
+result=$(wait_window "$result_name") || fail "no result window"
 echo "result window: $(xdotool getwindowname "$result")"
+[ "$(xdotool getwindowname "$result")" = "$(titled 'رقم کنترلي')" ] ||
+    fail "the result window's title is not the isolated caption and application title"
 belongs_to_main "$result" "the result window"
 xdotool windowminimize "$main"
 wait_map_state "$result" IsUnMapped || fail "the result window stayed on screen, its owner minimised"
@@ -116,7 +129,7 @@ xdotool windowactivate "$main" >/dev/null 2>&1 || true
 wait_map_state "$result" IsViewable || fail "the result window did not come back with its owner"
 activate "$result"
 xdotool key Return
-wait_gone "^رقم کنترلي( — .*)?$" || fail "the result window did not close"
+wait_gone "$result_name" || fail "the result window did not close"
 
 # Keyboard only, the window activated again first: back to the field, type, Tab to the button,
 # Space shows the result, Escape closes it; the focus is back on the button, so Space shows it
@@ -152,12 +165,12 @@ xdotool mousemove --window "$main" 120 76 click 1
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "12-45"
 xdotool mousemove --window "$main" 161 141 click 1
-report=$(wait_window "^depositor-check$") || fail "no error report"
+report=$(wait_window "$report_name") || fail "no error report"
 echo "error report: $(xdotool getwindowname "$report")"
 belongs_to_main "$report" "the error report"
 activate "$report"
 xdotool key Return
-wait_gone "^depositor-check$" || fail "the error report did not close"
+wait_gone "$report_name" || fail "the error report did not close"
 
 # A spreadsheet cell copies with its line break: the field keeps the one line, so the number
 # has its result and no error report.
@@ -170,12 +183,12 @@ activate "$main"
 xdotool mousemove --window "$main" 120 76 click 1
 xdotool key ctrl+a ctrl+v
 xdotool mousemove --window "$main" 161 141 click 1
-result=$(wait_window "^رقم کنترلي( — .*)?$") ||
-    fail "pasted 12345 with a line break: no result window$(xdotool search --onlyvisible --name '^depositor-check$' >/dev/null 2>&1 && echo ', an error report instead')"
+result=$(wait_window "$result_name") ||
+    fail "pasted 12345 with a line break: no result window$(xdotool search --onlyvisible --name "$report_name" >/dev/null 2>&1 && echo ', an error report instead')"
 echo "pasted a line: $(xdotool getwindowname "$result")"
 activate "$result"
 xdotool key Return
-wait_gone "^رقم کنترلي( — .*)?$" || fail "the result window did not close"
+wait_gone "$result_name" || fail "the result window did not close"
 
 # The main window's place and size, as "x y width height".
 geometry() {
@@ -241,7 +254,7 @@ while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; don
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"
 status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after closing the window"
-xdotool search --onlyvisible --name "$caption" >/dev/null 2>&1 && fail "a window stayed open"
+xdotool search --onlyvisible --name "^$lrm$fsi$caption" >/dev/null 2>&1 && fail "a window stayed open"
 echo "closed: exit code 0"
 
 # The display is whatever the toolkit can reach: with the socket file hidden (a private /tmp),
@@ -250,7 +263,7 @@ if unshare -rm true 2>/dev/null; then
     unshare -rm sh -c 'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$0"' "$program" \
         >"$work/hidden.log" 2>&1 &
     hpid=$!
-    hidden=$(wait_window "^$caption") ||
+    hidden=$(wait_window "^$lrm$fsi$caption") ||
         fail "with the socket file hidden, no window: $(cat "$work/hidden.log")"
     kill -TERM "$hpid"
     status=0; wait "$hpid" || status=$?
@@ -283,7 +296,7 @@ CASES
 # Start-up with a damaged description: a report naming the line, then exit code 1.
 "$broken" >"$work/broken.log" 2>&1 &
 bpid=$!
-box=$(wait_window "^depositor-check-broken$") || fail "no start-up failure report"
+box=$(wait_window "^$lrm${fsi}depositor-check-broken$pdi\$") || fail "no start-up failure report"
 activate "$box"
 xdotool key Return
 status=0; wait "$bpid" || status=$?

@@ -46,6 +46,14 @@ public:
     }
 };
 
+class ReportBox final : public QMessageBox {
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        ShowTitle(this);
+    }
+};
+
 int g_signal_pipe[2] = {-1, -1};
 
 void OnSessionSignal(int) {
@@ -243,9 +251,10 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }
 
 std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title) {
+    // The window system's instance name (WM_CLASS) is the program's.
+    static std::string name = backend::ExecutableTitle();
     static int argc = 1;
-    static char name[] = "forms";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = {name.data(), nullptr};
     std::vector<HeldMessage> held;
     g_held = &held;
     g_title = &title;
@@ -302,7 +311,7 @@ public:
 
     TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
                                 TMsgBoxFlags flags, bool rightToLeft) override {
-        QMessageBox box;
+        ReportBox box;
         MarkMessageBox(&box);
         const QPointer<QWidget> opener = OpenerOf(nullptr);
         BelongTo(&box, opener);
@@ -357,7 +366,11 @@ public:
 
     void SetTitle(const std::string& title) override {
         QCoreApplication::setApplicationName(ToQString(title));
-        QGuiApplication::setApplicationDisplayName(ToQString(title));
+        // The toolkit appends it to every window's title, which is isolated alike.
+        QGuiApplication::setApplicationDisplayName(Isolated(ToQString(title)));
+    }
+    void SetDesktopName(const std::string& name) override {
+        QGuiApplication::setDesktopFileName(ToQString(name));
     }
     // A window system asks for the icon's pictures as soon as a window has one (X11 puts them on
     // every window): it is given once the first window has been painted, so that the window shows

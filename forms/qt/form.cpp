@@ -35,6 +35,11 @@ protected:
         QWidget::moveEvent(e);
         Report();
     }
+    // Shown after the native window is made, which takes the widget's plain title.
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        ShowTitle(this);
+    }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (e->type() == QEvent::WindowStateChange && ControlOf(this) != nullptr) {
@@ -73,6 +78,17 @@ QWidget* OpenerOf(const QWidget* opened) {
     return nullptr;
 }
 
+QString Isolated(const QString& text) {
+    return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069); // FSI ... PDI
+}
+
+void ShowTitle(QWidget* window) {
+    if (QWindow* w = window->windowHandle()) {
+        const QString caption = window->windowTitle();
+        w->setTitle(caption.isEmpty() ? caption : QChar(0x200E) + Isolated(caption)); // LRM
+    }
+}
+
 void BelongTo(QWidget* window, QWidget* opener) {
     if (window->windowType() != Qt::Dialog) {
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
@@ -102,7 +118,10 @@ public:
         p.setColor(QPalette::Window, ToQColor(c));
         widget_->setPalette(p);
     }
-    void SetText(const std::string& text) override { widget_->setWindowTitle(ToQString(text)); }
+    void SetText(const std::string& text) override {
+        widget_->setWindowTitle(ToQString(text));
+        ShowTitle(widget_.data());
+    }
     std::string Text() const override { return ToStd(widget_->windowTitle()); }
     void SetFrameless(bool frameless) override {
         const bool shown = widget_->isVisible();

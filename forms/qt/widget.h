@@ -35,6 +35,14 @@ QWidget* OpenerOf(const QWidget* opened);
 // minimises and restores it along, places it over it and gives it no task-bar entry of its own.
 void BelongTo(QWidget* window, QWidget* opener);
 
+// A window's title as the window system shows it (the task bar, a panel's tooltip, the window
+// list): the caption and the application title that the toolkit appends, each isolated in its
+// own direction, in a left-to-right line that starts with a left-to-right mark, for the panels
+// that guess the direction from the first strong letter: "caption — depositor-check" keeps that
+// order with a Persian caption. The widget keeps the plain caption, which accessibility reads.
+QString Isolated(const QString& text);
+void ShowTitle(QWidget* window);
+
 // Keyboard state in the library's terms.
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 // The characters a key press types in the classic model: control codes for Backspace, Enter,

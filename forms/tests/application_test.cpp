@@ -279,6 +279,42 @@ TEST(Form, TheWindowsAFormOpensBelongToIt) {
     EXPECT_EQ(ofMenu.transientParent, openerWidget->windowHandle());
 }
 
+// The window system gets each window's caption and the application title (which the toolkit
+// appends) isolated in their own directions, in a line marked left to right: a panel that lays
+// "caption — title" out by its first strong letter keeps that order. The widget and
+// accessibility keep the plain caption.
+TEST(Form, WindowTitlesIsolateTheCaptionAndTheApplicationTitle) {
+    const QString lrm(QChar(0x200E)), fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), fsi + "forms_qt_tests" + pdi);
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    form->SetCaption("رقم کنترلي");
+    form->Show();
+    QWidget* w = qt::WidgetOf(*form);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->title(), lrm + fsi + QString::fromUtf8("رقم کنترلي") + pdi);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("رقم کنترلي"));
+    EXPECT_EQ(form->Caption(), "رقم کنترلي");
+    form->SetCaption("renamed");
+    EXPECT_EQ(w->windowHandle()->title(), lrm + fsi + "renamed" + pdi);
+    form->SetCaption("");
+    EXPECT_EQ(w->windowHandle()->title(), "");
+
+    // The report's title is the application title: the toolkit appends nothing to it.
+    QString reportTitle;
+    qt::WhenModal([&](QWidget* box) {
+        reportTitle = box->windowHandle()->title();
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    Application->HandleException(std::make_exception_ptr(std::runtime_error("report")));
+    EXPECT_EQ(reportTitle, lrm + QGuiApplication::applicationDisplayName());
+}
+
+TEST(Application, TheDesktopNameIsTheToolkits) {
+    Application->SetDesktopName("org.example.FormsTests");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.example.FormsTests");
+    EXPECT_EQ(Application->DesktopName(), "org.example.FormsTests");
+}
+
 // Whole-program paths run in a child process: they end the application.
 class TBrokenForm : public TForm {
     FORMS_CLASS(TBrokenForm)

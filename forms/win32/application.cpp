@@ -186,6 +186,7 @@ public:
     void SetTitle(const std::string& title) override {
         SetWindowTextW(ApplicationWindow(), Widen(title).c_str());
     }
+    void SetDesktopName(const std::string&) override {} // a desktop entry is not a Windows thing
     void SetIcon(std::span<const std::uint8_t>) override {} // the MAINICON resource is the icon
     TRect ScreenBounds() const override {
         const double s = ScaleOf(nullptr);

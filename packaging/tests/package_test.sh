@@ -25,7 +25,7 @@ if [ "${1:-}" = --display ]; then
     done
     FORMS_SILENT=1 "$program" >"$log" 2>&1 &
     pid=$!
-    ids=$(timeout 30 xdotool search --sync --onlyvisible --name "^$caption" 2>/dev/null) ||
+    ids=$(timeout 30 xdotool search --sync --onlyvisible --name "^"$'\xe2\x80\x8e\xe2\x81\xa8'"$caption" 2>/dev/null) ||
         fail "no window named '$caption' within 30 s: $(cat "$log")"
     id=${ids%%$'\n'*}
     echo "window $id: $(xdotool getwindowname "$id")"
