@@ -13,7 +13,7 @@ program=$1
 broken=$2
 export FORMS_SILENT=1
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) $(cat "$work/bus.pid" 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Every wait below is for a state, polled, and gives up after this many seconds: a loaded machine
@@ -272,6 +272,60 @@ if unshare -rm true 2>/dev/null; then
 else
     echo "socket file hidden: not checked (no mount namespace here)"
 fi
+
+# Without a session bus the program goes without: no bus of its own (dbus-launch, a dbus-daemon)
+# outlives it. With the session's bus at its standard place it connects to it, as a screen
+# reader needs.
+bus_processes() { # on this display
+    local p
+    for p in $(pgrep -x dbus-daemon) $(pgrep -x dbus-launch); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$p"
+    done
+    return 0
+}
+run_closed() { # <log> env...: starts the program, waits for its window, ends it as log-off does
+    local log=$1 status=0
+    shift
+    env "$@" FORMS_SILENT=1 "$program" >"$log" 2>&1 &
+    run_pid=$!
+    wait_window "^$lrm$fsi$caption" >/dev/null || fail "no window ($*): $(cat "$log")"
+    on_run_shown
+    kill -TERM "$run_pid"
+    wait "$run_pid" || status=$?
+    [ "$status" = 0 ] || fail "exit code $status ($*)"
+}
+on_run_shown() { :; }
+rundir=$work/runtime
+mkdir -m 700 "$rundir"
+no_bus_left() {
+    for _ in $(seq 20); do [ -z "$(bus_processes)" ] && return 0; sleep 0.1; done
+    fail "without a session bus, the program left a bus running: $(
+        for p in $(bus_processes); do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done)"
+}
+no_bus_left # after the runs above, with the environment's bus or none
+run_closed "$work/nobus.log" -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$rundir"
+no_bus_left
+echo "no session bus: none left running"
+dbus-daemon --session --fork --address="unix:path=$rundir/bus" --print-pid=1 >"$work/bus.pid"
+bus=unix:path=$rundir/bus
+connected=
+on_run_shown() {
+    local name
+    for _ in $(seq 100); do
+        for name in $(dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
+            [ "$(dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus / \
+                org.freedesktop.DBus.GetConnectionUnixProcessID string:"$name" 2>/dev/null |
+                awk '/uint32/ { print $2 }')" = "$run_pid" ] && connected=$name
+        done
+        [ -n "$connected" ] && return 0
+        sleep 0.1
+    done
+}
+run_closed "$work/bus.log" -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$rundir"
+kill "$(cat "$work/bus.pid")" && rm "$work/bus.pid"
+[ -n "$connected" ] || fail "the program did not connect to the session's bus at $rundir/bus"
+echo "the session's bus: connected as $connected"
 
 # A display that cannot be reached ends the start with one line naming it, and exit code 1.
 while IFS='|' read -r setting named; do

@@ -22,6 +22,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -250,7 +251,24 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
                        context.line, text});
 }
 
+// Without a session bus, libdbus would start one for the toolkit (dbus-launch and a dbus-daemon,
+// which outlive the program): the program goes without. A bus it names, or the session's own at
+// its standard place, is used as before: screen readers reach the program through it.
+void StartNoBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+        return;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
+        struct stat st {};
+        if (::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+            return;
+        }
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title) {
+    StartNoBus();
     // The window system's instance name (WM_CLASS) is the program's.
     static std::string name = backend::ExecutableTitle();
     static int argc = 1;
