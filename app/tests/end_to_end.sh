@@ -327,6 +327,26 @@ kill "$(cat "$work/bus.pid")" && rm "$work/bus.pid"
 [ -n "$connected" ] || fail "the program did not connect to the session's bus at $rundir/bus"
 echo "the session's bus: connected as $connected"
 
+# A damaged font file (cut short) is not used: the texts draw in the stand-in font, not blank.
+mkdir "$work/fonts"
+head -c 43000 /usr/share/wine/fonts/tahoma.ttf >"$work/fonts/tahoma.ttf"
+ink=
+on_run_shown() {
+    local id
+    id=$(wait_window "^$lrm$fsi$caption")
+    # The label «شناسه واريز کننده», 101x16 at 202,65: its dark pixels.
+    for _ in $(seq 50); do
+        import -window "$id" "$work/font.png"
+        ink=$(convert "$work/font.png" -crop 101x16+202+65 +repage -colorspace Gray -threshold 50% \
+            -negate -format '%[fx:round(mean*w*h)]' info:)
+        [ "$ink" -gt 20 ] && return 0
+        sleep 0.1
+    done
+}
+run_closed "$work/font.log" FORMS_FONT_DIR="$work/fonts"
+[ "$ink" -gt 20 ] || fail "with a damaged font file the label draws blank ($ink dark pixels)"
+echo "damaged font file: the label has $ink dark pixels"
+
 # A display that cannot be reached ends the start with one line naming it, and exit code 1.
 while IFS='|' read -r setting named; do
     status=0

@@ -5,10 +5,13 @@
 // face gains a fixed amount, which at 200% is regular weight; so bold text comes from a face with
 // a real bold (forms::BoldStandInFor). Where Tahoma is missing, Noto Sans Arabic UI
 // (fonts-noto-ui-core) and then DejaVu Sans stand in; Qt's own per-character fallback covers
-// whatever a family lacks.
+// whatever a family lacks. A file that is there but damaged (cut short, say) is treated as
+// missing: the toolkit would take it, and every text would draw blank.
 #include "forms/qt/convert.h"
 
 #include <QFontDatabase>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
 #include <cstdlib>
 
@@ -28,6 +31,24 @@ QStringList& Loaded() {
 
 } // namespace
 
+bool FontFileUsable(const QString& file) {
+    const QRawFont font(file, 16);
+    if (!font.isValid() || font.familyName() != "Tahoma") {
+        return false;
+    }
+    // The letters of the Persian interface, with the Arabic forms it shares, digits and Latin.
+    static const QString letters =
+        QString::fromUtf8("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیيكئآ۰۱۲۳۴۵۶۷۸۹") +
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'.-";
+    for (const QChar c : letters) {
+        const QList<quint32> glyph = font.glyphIndexesForString(QString(c));
+        if (glyph.size() != 1 || glyph[0] == 0 || font.pathForGlyph(glyph[0]).isEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void RegisterFonts() {
     static bool done = false;
     if (done) {
@@ -38,9 +59,11 @@ void RegisterFonts() {
     if (const char* dir = std::getenv("FORMS_FONT_DIR"); dir != nullptr && *dir != '\0') {
         folder = QString::fromLocal8Bit(dir);
     }
-    const int id = QFontDatabase::addApplicationFont(folder + "/tahoma.ttf");
-    if (id >= 0) {
-        Loaded() = QFontDatabase::applicationFontFamilies(id);
+    if (const QString file = folder + "/tahoma.ttf"; FontFileUsable(file)) {
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id >= 0) {
+            Loaded() = QFontDatabase::applicationFontFamilies(id);
+        }
     }
     Substitutes() = {"Noto Sans Arabic UI", "Noto Sans", "DejaVu Sans"};
     QFont::insertSubstitutions("Tahoma", Substitutes());

@@ -22,6 +22,9 @@ void TypeText(QWidget* widget, const std::u32string& text);
 // A left click at a point of the widget, or at the middle of the control.
 void ClickAt(QWidget* widget, QPoint p);
 void Click(const TControl& control);
+// Whether the interface font's file can be used: a valid Tahoma with outlines for the letters of
+// the interface.
+bool FontFileUsable(const QString& file);
 // Beeps since the start of the process.
 int BeepCount();
 // Runs the event loop for `ms` milliseconds (at least one pass). Not a way to wait for a state in
