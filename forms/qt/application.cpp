@@ -254,7 +254,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 // Without a session bus, libdbus would start one for the toolkit (dbus-launch and a dbus-daemon,
 // which outlive the program): the program goes without. A bus it names, or the session's own at
 // its standard place, is used as before: screen readers reach the program through it.
-void StartNoBus() {
+void NoBusOfItsOwn() {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
         return;
     }
@@ -268,7 +268,7 @@ void StartNoBus() {
 }
 
 std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title) {
-    StartNoBus();
+    NoBusOfItsOwn();
     // The window system's instance name (WM_CLASS) is the program's.
     static std::string name = backend::ExecutableTitle();
     static int argc = 1;
