@@ -138,25 +138,25 @@ activate "$main"
 xdotool key shift+Tab
 xdotool type --delay 20 "58"
 xdotool key Tab space
-wait_window "^رقم کنترلي( — .*)?$" >/dev/null || fail "keyboard: no result window"
+wait_window "$result_name" >/dev/null || fail "keyboard: no result window"
 xdotool key Escape
-wait_gone "^رقم کنترلي( — .*)?$" || fail "keyboard: Escape did not close the result window"
+wait_gone "$result_name" || fail "keyboard: Escape did not close the result window"
 xdotool key space
-wait_window "^رقم کنترلي( — .*)?$" >/dev/null ||
+wait_window "$result_name" >/dev/null ||
     fail "keyboard: the focus did not come back to the button after the result window"
 xdotool key Escape
-wait_gone "^رقم کنترلي( — .*)?$" || fail "keyboard: the result window did not close again"
+wait_gone "$result_name" || fail "keyboard: the result window did not close again"
 xdotool key shift+Tab
 xdotool type --delay 20 "-"
 xdotool key Tab space
-wait_window "^depositor-check$" >/dev/null || fail "keyboard: Shift+Tab, type: no error report"
+wait_window "$report_name" >/dev/null || fail "keyboard: Shift+Tab, type: no error report"
 xdotool key Return
-wait_gone "^depositor-check$" || fail "keyboard: the error report did not close"
+wait_gone "$report_name" || fail "keyboard: the error report did not close"
 xdotool key space
-wait_window "^depositor-check$" >/dev/null ||
+wait_window "$report_name" >/dev/null ||
     fail "keyboard: the focus did not come back to the button after the error report"
 xdotool key Return
-wait_gone "^depositor-check$" || fail "keyboard: the error report did not close again"
+wait_gone "$report_name" || fail "keyboard: the error report did not close again"
 echo "keyboard only: passed"
 
 # A minus sign passes the key filter but is not a digit: only the error report.
