@@ -5,6 +5,8 @@
 #include "forms/graphics.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <vector>
 
 using namespace forms;
 
@@ -152,6 +154,71 @@ TEST(Bitmap, PngRoundTripKeepsThePixels) {
     EXPECT_EQ(back.Pixel(0, 0), 0x0000FFu);
     EXPECT_EQ(back.Pixel(5, 3), 0x20C040u);
     EXPECT_THROW(pic.LoadFromBytes({1, 2, 3}), EFormsError);
+}
+
+// The reader takes a picture by its structure and decodes it when it is first drawn: data that is
+// damaged anywhere (a chunk's checksum, a cut) is refused when it is read, not drawn as nothing.
+TEST(Bitmap, DamagedPictureDataIsRefusedWhenRead) {
+    TBitmap bmp(3, 2);
+    bmp.Canvas().Brush.Color = clRed;
+    bmp.Canvas().FillRect({0, 0, 3, 2});
+    const std::vector<std::uint8_t> png = bmp.SavePng();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    std::vector<std::uint8_t> flipped = png;
+    flipped[png.size() / 2] ^= 0x01; // inside the image data: its checksum no longer holds
+    cases.push_back({"a byte changed", flipped});
+    cases.push_back({"cut before its end", {png.begin(), png.end() - 12}});
+    cases.push_back({"only the signature", {png.begin(), png.begin() + 8}});
+    std::vector<std::uint8_t> huge = png;
+    huge[8] = 0x7F; // the first chunk claims more bytes than there are
+    cases.push_back({"a chunk longer than the data", huge});
+    for (const Case& c : cases) {
+        TPicture pic;
+        EXPECT_THROW(pic.LoadFromBytes(c.bytes), EFormsError) << c.what;
+        EXPECT_TRUE(pic.Empty()) << c.what;
+    }
+    // A Windows bitmap, 2 x 1, 24 bits: blue then white, the row padded to 4 bytes.
+    std::vector<std::uint8_t> bmpFile(62, 0);
+    const auto put = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        for (std::uint8_t b : bytes) {
+            bmpFile[at++] = b;
+        }
+    };
+    put(0, {'B', 'M', 62});                // the file's size
+    put(10, {54});                         // where the pixels start
+    put(14, {40, 0, 0, 0, 2, 0, 0, 0, 1}); // header size, width, height
+    put(26, {1, 0, 24});                   // planes, bits per pixel
+    put(34, {8});                          // the pixels' size
+    put(54, {0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF});
+    TPicture pic;
+    pic.LoadFromBytes(bmpFile);
+    EXPECT_EQ(pic.Width(), 2);
+    EXPECT_EQ(pic.Height(), 1);
+    TBitmap back(2, 1);
+    back.Canvas().Draw(0, 0, pic);
+    EXPECT_EQ(back.Pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(back.Pixel(1, 0), 0xFFFFFFu);
+}
+
+// A colour laid over what is there, by its opacity: the skin tints its title bar this way.
+TEST(Canvas, BlendLaysAColourOverWhatIsThere) {
+    TBitmap bmp(4, 1);
+    bmp.Canvas().Brush.Color = clWhite;
+    bmp.Canvas().FillRect({0, 0, 4, 1});
+    bmp.Canvas().BlendRect({0, 0, 1, 1}, clBlack, 0);
+    bmp.Canvas().BlendRect({1, 0, 2, 1}, clBlack, 128);
+    bmp.Canvas().BlendRect({2, 0, 3, 1}, clRed, 255);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0xFFFFFFu) << "opacity 0 leaves it";
+    const std::uint32_t half = bmp.Pixel(1, 0);
+    for (const int shift : {0, 8, 16}) {
+        EXPECT_NEAR(int((half >> shift) & 0xFF), 127, 2) << "half way from white to black";
+    }
+    EXPECT_EQ(bmp.Pixel(2, 0), 0xFF0000u) << "opacity 255 covers it";
+    EXPECT_EQ(bmp.Pixel(3, 0), 0xFFFFFFu) << "outside the rectangle";
 }
 
 // A picture drawn larger than it is (a stored title-bar picture at 200%) is resampled smoothly:
