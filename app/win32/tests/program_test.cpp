@@ -69,19 +69,12 @@ TEST(Program, TheTaskBarButtonShowsTheApplicationTitle) {
     EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(TextOf(w), kCaption) << "the main window keeps its caption";
 
-    // The program's windows change in its own process: polled, up to the tests' bound.
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        const ULONGLONG deadline = GetTickCount64() + kWaitMs;
-        while (!done() && GetTickCount64() < deadline) {
-            Sleep(10);
-        }
-        return done();
-    };
+    // The program's windows change in its own process: PumpUntil looks again every few ms.
     PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); // the window menu's minimise
-    EXPECT_TRUE(waitFor([&] { return IsIconic(app) && !IsWindowVisible(w); }))
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(app) && !IsWindowVisible(w); }))
         << "minimised to the task-bar button";
     PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0); // a click on the button
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         return !IsIconic(app) && IsWindowVisible(w) && GetForegroundWindow() == w;
     })) << "restored and active";
     PostMessageW(app, WM_SYSCOMMAND, SC_CLOSE, 0); // the button's menu
