@@ -1,5 +1,7 @@
 #include "checknumber/checknumber.h"
 
+#include "checknumber/digit_line.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -7,13 +9,6 @@
 
 namespace checknumber {
 namespace {
-
-constexpr int kLength = 15;
-constexpr int kModulus = 99;
-
-// Two runs, not one: 15 down to 9, then 1 up to 8.
-constexpr std::array<std::int32_t, kLength> kWeights = {15, 14, 13, 12, 11, 10, 9, 1,
-                                                        2,  3,  4,  5,  6,  7,  8};
 
 // Length in bytes of the well-formed UTF-8 sequence starting at s[i], or 0 when none starts there
 // (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a cut

@@ -183,7 +183,8 @@ inline const char* FindLf(const char* p, const char* end) {
 // Calls sink.Line(std::string_view line) or sink.TooLong() for each line of the block from byte
 // `from` on (0, or where an earlier call stopped), while they return true; a call that returns
 // false has taken nothing, and its line is the first of the next call. Returns where it stopped:
-// block.size once every line is taken.
+// block.size once every line is taken. A sink may also take runs of lines that are 15 digits
+// and a LF: `const char* DigitLines(const char* p, const char* end)` returns where it stopped.
 template <class Sink>
 std::size_t SplitBlock(const Block& block, std::size_t from, std::size_t maxLine, Sink& sink) {
     const char* p = block.data + from;
@@ -196,6 +197,16 @@ std::size_t SplitBlock(const Block& block, std::size_t from, std::size_t maxLine
         p = lf != nullptr ? lf + 1 : end;
     }
     while (p != end) {
+        if constexpr (requires { sink.DigitLines(p, end); }) {
+            // Most lines of most files are 15 digits and a LF: those are taken in runs, and
+            // a line whose 16th byte is not a LF is not worth trying.
+            if (end - p >= 16 && p[15] == '\n') {
+                p = sink.DigitLines(p, end);
+                if (p == end) {
+                    break;
+                }
+            }
+        }
         const char* lf = FindLf(p, end);
         const char* stop = lf != nullptr ? lf : end;
         if (lf != nullptr && stop != p && stop[-1] == '\r') {

@@ -8,8 +8,10 @@
 #include "blocks.h"
 #include "checker.h"
 #include "checknumber/checknumber.h"
+#include "checknumber/digit_line.h"
 #include "platform.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -35,6 +37,10 @@ constexpr std::size_t kSlack = 16;
 // runs of failing lines much shorter than that fill their buffer before the block ends.
 constexpr std::size_t kOutputCapacity = 4 * kReadSize;
 constexpr std::size_t kMessageCapacity = 4 * kReadSize;
+
+// A line of 15 digits and its LF, and its output line: the digits, a TAB, two digits, a LF.
+constexpr std::size_t kDigitLine = 16;
+constexpr std::size_t kDigitLineOutput = 19;
 
 // More gain little: the output is written by one thread.
 constexpr unsigned kMostWorkers = 8;
@@ -126,6 +132,32 @@ public:
         }
         Put(identifier, texts_.Get(checkNumber, spare_));
         return true;
+    }
+
+    // The lines of 15 digits and a LF from `p` on, while the output has room: returns where the
+    // first other line starts (`p` when it is the first), for Line to take.
+    const char* DigitLines(const char* p, const char* end) {
+        if (!texts_.AllTwoCharacters()) {
+            return p;
+        }
+        // Each takes 19 bytes and writes 20, which the buffer's slack allows.
+        const auto most = std::min(static_cast<std::size_t>(end - p) / kDigitLine,
+                                   slot_.output.Room() / kDigitLineOutput);
+        const char* const stop = p + most * kDigitLine;
+        char* out = slot_.output.End();
+        const char* line = p;
+        for (; line != stop; line += kDigitLine, out += kDigitLineOutput) {
+            const std::int32_t checkNumber = checknumber::CheckDigitLine(line);
+            if (checkNumber < 0) {
+                break;
+            }
+            std::memcpy(out, line, kDigitLine);
+            std::memcpy(out + checknumber::kLength, texts_.SuffixOf(checkNumber), 4);
+        }
+        const auto taken = static_cast<std::size_t>(line - p) / kDigitLine;
+        slot_.checked += taken;
+        slot_.output.size += taken * kDigitLineOutput;
+        return line;
     }
 
     bool TooLong() {

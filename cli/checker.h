@@ -37,6 +37,12 @@ public:
         return nullptr;
     }
 
+    // Suffix() for a number known to be 0..98, when AllTwoCharacters().
+    const char* SuffixOf(std::int32_t checkNumber) const {
+        return suffixes_[static_cast<std::size_t>(checkNumber)].data();
+    }
+    bool AllTwoCharacters() const { return twoCharacters_; }
+
 private:
     static std::string_view Other(std::int32_t checkNumber, std::string& spare);
     std::array<std::string, 99> texts_;

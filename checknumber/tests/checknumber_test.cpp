@@ -1,4 +1,5 @@
 #include "checknumber/checknumber.h"
+#include "checknumber/digit_line.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -310,6 +311,47 @@ TEST(Failures, NeighboursOfTheDigitsFailAtEveryPosition) {
                     << "position " << p;
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The 16-byte line check: the library's number for 15 digits and a LF, -1 for anything else,
+// the bytes beside "0" and "9" and a wrong 16th byte among them.
+TEST(DigitLine, AgreesWithTheLibraryAndRefusesEveryOtherLine) {
+    std::mt19937 rng(20261218);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::vector<std::string> lines = {"000000000000000\n", "999999999999999\n",
+                                      "100000000000000\n", "000000010000000\n",
+                                      "000000000000001\n", "123456789012345\n"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(15, '0');
+        for (char& c : line) {
+            c = static_cast<char>('0' + digit(rng));
+        }
+        lines.push_back(line + "\n");
+    }
+    for (const std::string& line : lines) {
+        ASSERT_EQ(checknumber::CheckDigitLine(line.data()),
+                  ComputeCheckNumber(std::string_view(line).substr(0, 15)))
+            << line;
+    }
+
+    const std::string good = "123456789012345\n";
+    for (std::size_t p = 0; p < 15; ++p) {
+        for (const char byte : {'/', ':', '@', '\x10', 'p', '\xB0', '\0', '\n', '\r', ' '}) {
+            std::string line = good;
+            line[p] = byte;
+            EXPECT_EQ(checknumber::CheckDigitLine(line.data()), -1)
+                << "byte " << int(byte) << " at " << p;
+        }
+    }
+    for (const char last : {'\r', '\0', '\t', '0', '5', '\x0B', '\x8A'}) {
+        std::string line = good;
+        line[15] = last;
+        EXPECT_EQ(checknumber::CheckDigitLine(line.data()), -1) << "16th byte " << int(last);
     }
 }
 

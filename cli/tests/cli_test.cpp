@@ -618,12 +618,13 @@ ManyLines MakeManyLines(int lines) {
         if (chance(0.003)) {
             id.assign(4094 + upTo(4), '9'); // both sides of the limit
         } else {
-            id.resize(upTo(18));
+            // Half of them full length, as in most files: runs of them are taken together.
+            id.resize(chance(0.5) ? 15 : upTo(18));
             for (char& c : id) {
                 c = static_cast<char>('0' + upTo(9));
             }
-            if (chance(0.05)) {
-                id[upTo(id.size())] = others[upTo(others.size() - 1)];
+            if (!id.empty() && chance(0.05)) {
+                id[upTo(id.size() - 1)] = others[upTo(others.size() - 1)];
             }
         }
         m.input += id;
