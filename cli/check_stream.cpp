@@ -217,7 +217,8 @@ public:
         for (unsigned i = 0; i < slots; ++i) {
             slots_.push_back(std::make_unique<Slot>(inputSize));
         }
-        for (unsigned i = 0; workers > 1 && i < workers; ++i) {
+        // The calling thread is one of them: it checks blocks while it waits for one to write.
+        for (unsigned i = 1; workers > 1 && i < workers; ++i) {
             threads_.emplace_back(&Pipeline::Work, this);
         }
     }
@@ -360,12 +361,25 @@ private:
         queued_.notify_one();
     }
 
+    // Rather than sleep until the block is checked, checks those waiting for a worker (the
+    // block itself, maybe): a hand-over between threads costs as much as checking many lines.
     void Await(Slot& slot) {
         if (threads_.empty()) {
             return;
         }
         std::unique_lock lock(mutex_);
-        checked_.wait(lock, [&] { return slot.done; });
+        while (!slot.done) {
+            if (queue_.empty()) {
+                checked_.wait(lock);
+                continue;
+            }
+            Slot& next = *queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            Check(next, spare_);
+            lock.lock();
+            next.done = true;
+        }
     }
 
     // Reads the slot's range when it has not been, counts its lines when they have not been, and
