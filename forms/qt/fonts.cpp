@@ -9,10 +9,12 @@
 // missing: the toolkit would take it, and every text would draw blank.
 #include "forms/qt/convert.h"
 
+#include <QFile>
 #include <QFontDatabase>
-#include <QPainterPath>
 #include <QRawFont>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace forms::qt {
@@ -29,24 +31,71 @@ QStringList& Loaded() {
     return list;
 }
 
-} // namespace
+std::uint32_t BigEndian(const QByteArray& b, qsizetype at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
+    }
+    return v;
+}
 
-bool FontFileUsable(const QString& file) {
-    const QRawFont font(file, 16);
-    if (!font.isValid() || font.familyName() != "Tahoma") {
+// Whether every table the font's directory lists lies within the file: a file cut short loses
+// the last of them. Reading the directory costs nothing beside rendering outlines to see them.
+bool TablesWhole(const QByteArray& b) {
+    if (b.size() < 12) {
         return false;
+    }
+    const std::uint32_t version = BigEndian(b, 0, 4);
+    if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ &&
+        version != 0x74727565u /* true */) {
+        return false;
+    }
+    const std::uint32_t tables = BigEndian(b, 4, 2);
+    if (tables == 0 || b.size() < 12 + 16 * qsizetype(tables)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < tables; ++i) {
+        const qsizetype entry = 12 + 16 * qsizetype(i);
+        const std::uint64_t offset = BigEndian(b, entry + 8, 4),
+                            length = BigEndian(b, entry + 12, 4);
+        if (offset + length > std::uint64_t(b.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file's bytes when it is a whole Tahoma with the interface's letters; empty otherwise.
+QByteArray UsableFontData(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = f.readAll();
+    if (!TablesWhole(bytes)) {
+        return {};
+    }
+    QRawFont font;
+    font.loadFromData(bytes, 16, QFont::PreferDefaultHinting);
+    if (!font.isValid() || font.familyName() != "Tahoma") {
+        return {};
     }
     // The letters of the Persian interface, with the Arabic forms it shares, digits and Latin.
     static const QString letters =
         QString::fromUtf8("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیيكئآ۰۱۲۳۴۵۶۷۸۹") +
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'.-";
-    for (const QChar c : letters) {
-        const QList<quint32> glyph = font.glyphIndexesForString(QString(c));
-        if (glyph.size() != 1 || glyph[0] == 0 || font.pathForGlyph(glyph[0]).isEmpty()) {
-            return false;
-        }
+    const QList<quint32> glyphs = font.glyphIndexesForString(letters);
+    if (glyphs.size() != letters.size() ||
+        std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
+        return {};
     }
-    return true;
+    return bytes;
+}
+
+} // namespace
+
+bool FontFileUsable(const QString& file) {
+    return !UsableFontData(file).isEmpty();
 }
 
 void RegisterFonts() {
@@ -59,8 +108,8 @@ void RegisterFonts() {
     if (const char* dir = std::getenv("FORMS_FONT_DIR"); dir != nullptr && *dir != '\0') {
         folder = QString::fromLocal8Bit(dir);
     }
-    if (const QString file = folder + "/tahoma.ttf"; FontFileUsable(file)) {
-        const int id = QFontDatabase::addApplicationFont(file);
+    if (const QByteArray data = UsableFontData(folder + "/tahoma.ttf"); !data.isEmpty()) {
+        const int id = QFontDatabase::addApplicationFontFromData(data);
         if (id >= 0) {
             Loaded() = QFontDatabase::applicationFontFamilies(id);
         }

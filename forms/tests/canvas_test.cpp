@@ -52,6 +52,7 @@ TEST(Fonts, ADamagedFontFileIsNotUsed) {
          write("tenth.ttf", bytes.left(bytes.size() / 10)), false},
         {"cut to 30%", write("third.ttf", bytes.left(bytes.size() * 3 / 10)), false},
         {"cut to its header", write("header.ttf", bytes.left(2000)), false},
+        {"its last bytes cut off", write("end.ttf", bytes.left(bytes.size() - 64)), false},
         {"not a font", write("text.ttf", "not a font"), false},
         {"missing", dir.filePath("missing.ttf"), false},
         {"another family", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
