@@ -301,6 +301,10 @@ public:
             QApplication::setStyle(fusion);
         }
         RegisterFonts();
+        // What no description gives a font (the toolkit's own dialogs, and an edit's first
+        // layout, made before its font is read) is in the forms' default font, as a Windows
+        // program's dialogs are in its dialog font: no face is loaded that is never drawn.
+        QApplication::setFont(ToQFont(TFont()));
         WatchSessionEnd();
     }
     ~ApplicationImpl() override {

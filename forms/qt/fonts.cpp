@@ -141,6 +141,12 @@ bool CoveredByPersianStandIn(std::string_view utf8) {
 
 QFont ToQFont(const TFont& font, std::string_view text) {
     QFont f(ToQString(font.Name()));
+    // A name that stands for a face we loaded (MS Sans Serif for Tahoma) is that face.
+    if (const QStringList names = QFont::substitutes(f.family());
+        !Loaded().contains(f.family(), Qt::CaseInsensitive) && !names.isEmpty() &&
+        Loaded().contains(names.first(), Qt::CaseInsensitive)) {
+        f.setFamily(names.first());
+    }
     bool alone = Loaded().contains(f.family(), Qt::CaseInsensitive);
     // Set, not resolved against the parent's: a child would take a bold stand-in's list.
     f.setFamilies({f.family()});
