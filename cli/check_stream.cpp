@@ -373,13 +373,18 @@ private:
                 checked_.wait(lock);
                 continue;
             }
-            Slot& next = *queue_.front();
-            queue_.pop_front();
-            lock.unlock();
-            Check(next, spare_);
-            lock.lock();
-            next.done = true;
+            CheckFirstQueued(lock, spare_);
         }
+    }
+
+    // Takes the first block of the queue and checks it, outside the lock that `lock` holds.
+    void CheckFirstQueued(std::unique_lock<std::mutex>& lock, std::string& spare) {
+        Slot& slot = *queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        Check(slot, spare);
+        lock.lock();
+        slot.done = true;
     }
 
     // Reads the slot's range when it has not been, counts its lines when they have not been, and
@@ -431,12 +436,7 @@ private:
             if (stopped_) {
                 return;
             }
-            Slot& slot = *queue_.front();
-            queue_.pop_front();
-            lock.unlock();
-            Check(slot, spare);
-            lock.lock();
-            slot.done = true;
+            CheckFirstQueued(lock, spare);
             checked_.notify_one();
         }
     }
