@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QRawFont>
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
@@ -31,39 +30,125 @@ QStringList& Loaded() {
     return list;
 }
 
-std::uint32_t BigEndian(const QByteArray& b, qsizetype at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-        v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
-    }
-    return v;
-}
+// Just enough of the font file format to tell whether a file is a whole Tahoma with the
+// interface's letters before the toolkit is given it: opening the face to ask costs as much as a
+// good part of the start-up. Every read is checked against the file's end.
+class FontFile {
+public:
+    explicit FontFile(const QByteArray& bytes) : b_(bytes) {}
 
-// Whether every table the font's directory lists lies within the file: a file cut short loses
-// the last of them. Reading the directory costs nothing beside rendering outlines to see them.
-bool TablesWhole(const QByteArray& b) {
-    if (b.size() < 12) {
-        return false;
-    }
-    const std::uint32_t version = BigEndian(b, 0, 4);
-    if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ &&
-        version != 0x74727565u /* true */) {
-        return false;
-    }
-    const std::uint32_t tables = BigEndian(b, 4, 2);
-    if (tables == 0 || b.size() < 12 + 16 * qsizetype(tables)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < tables; ++i) {
-        const qsizetype entry = 12 + 16 * qsizetype(i);
-        const std::uint64_t offset = BigEndian(b, entry + 8, 4),
-                            length = BigEndian(b, entry + 12, 4);
-        if (offset + length > std::uint64_t(b.size())) {
+    // Whether every table the directory lists lies within the file: a file cut short loses the
+    // last of them.
+    bool TablesWhole() const {
+        const std::uint32_t version = U(0, 4);
+        if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ &&
+            version != 0x74727565u /* true */) {
             return false;
         }
+        const std::uint32_t tables = U(4, 2);
+        if (tables == 0 || !Has(12, 16 * qsizetype(tables))) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < tables; ++i) {
+            const qsizetype entry = 12 + 16 * qsizetype(i);
+            if (!Has(U(entry + 8, 4), U(entry + 12, 4))) {
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
-}
+
+    // The family name of the Windows names (UTF-16), empty when there is none.
+    QString Family() const {
+        const qsizetype name = Table("name");
+        const std::uint32_t count = U(name + 2, 2);
+        const qsizetype strings = name + U(name + 4, 2);
+        for (std::uint32_t i = 0; name >= 0 && i < count; ++i) {
+            const qsizetype record = name + 6 + 12 * qsizetype(i);
+            const std::uint32_t platform = U(record, 2), id = U(record + 6, 2);
+            const qsizetype length = U(record + 8, 2), at = strings + U(record + 10, 2);
+            if (platform != 3 || id != 1 || length % 2 != 0 || !Has(at, length)) {
+                continue;
+            }
+            QString family;
+            for (qsizetype k = 0; k < length; k += 2) {
+                family += QChar(char16_t(U(at + k, 2)));
+            }
+            return family;
+        }
+        return {};
+    }
+
+    // Whether the Windows character map gives every character of `text` a glyph.
+    bool Maps(const QString& text) const {
+        const qsizetype cmap = Table("cmap");
+        const std::uint32_t count = U(cmap + 2, 2);
+        for (std::uint32_t i = 0; cmap >= 0 && i < count; ++i) {
+            const qsizetype record = cmap + 4 + 8 * qsizetype(i);
+            const qsizetype sub = cmap + U(record + 4, 4);
+            if (U(record, 2) == 3 && U(record + 2, 2) == 1 && U(sub, 2) == 4) {
+                return std::all_of(text.begin(), text.end(),
+                                   [&](QChar c) { return Glyph4(sub, c.unicode()) != 0; });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool Has(std::uint64_t at, std::uint64_t size) const {
+        return at + size <= std::uint64_t(b_.size());
+    }
+
+    // `bytes` big-endian bytes at `at`; 0 past the end, which no check here takes as good.
+    std::uint32_t U(qsizetype at, int bytes) const {
+        if (at < 0 || !Has(std::uint64_t(at), std::uint64_t(bytes))) {
+            return 0;
+        }
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            v = v << 8 | static_cast<std::uint8_t>(b_[at + i]);
+        }
+        return v;
+    }
+
+    // Where the table starts, or -1.
+    qsizetype Table(const char* tag) const {
+        const std::uint32_t want = std::uint32_t(std::uint8_t(tag[0])) << 24 |
+                                   std::uint32_t(std::uint8_t(tag[1])) << 16 |
+                                   std::uint32_t(std::uint8_t(tag[2])) << 8 | std::uint8_t(tag[3]);
+        for (std::uint32_t i = 0, n = U(4, 2); i < n; ++i) {
+            if (U(12 + 16 * qsizetype(i), 4) == want) {
+                return U(12 + 16 * qsizetype(i) + 8, 4);
+            }
+        }
+        return -1;
+    }
+
+    // The glyph of `c` in a segment-mapped subtable (format 4) at `sub`; 0 for none.
+    std::uint32_t Glyph4(qsizetype sub, std::uint32_t c) const {
+        const qsizetype segments = U(sub + 6, 2) / 2;
+        const qsizetype ends = sub + 14, starts = ends + 2 * segments + 2;
+        const qsizetype deltas = starts + 2 * segments, ranges = deltas + 2 * segments;
+        for (qsizetype i = 0; i < segments; ++i) {
+            if (U(ends + 2 * i, 2) < c) {
+                continue;
+            }
+            const std::uint32_t start = U(starts + 2 * i, 2);
+            if (start > c) {
+                return 0;
+            }
+            const std::uint32_t delta = U(deltas + 2 * i, 2), range = U(ranges + 2 * i, 2);
+            if (range == 0) {
+                return (c + delta) & 0xFFFF;
+            }
+            const std::uint32_t glyph = U(ranges + 2 * i + range + 2 * (c - start), 2);
+            return glyph == 0 ? 0 : (glyph + delta) & 0xFFFF;
+        }
+        return 0;
+    }
+
+    const QByteArray& b_;
+};
 
 // The file's bytes when it is a whole Tahoma with the interface's letters; empty otherwise.
 QByteArray UsableFontData(const QString& file) {
@@ -72,21 +157,12 @@ QByteArray UsableFontData(const QString& file) {
         return {};
     }
     const QByteArray bytes = f.readAll();
-    if (!TablesWhole(bytes)) {
-        return {};
-    }
-    QRawFont font;
-    font.loadFromData(bytes, 16, QFont::PreferDefaultHinting);
-    if (!font.isValid() || font.familyName() != "Tahoma") {
-        return {};
-    }
+    const FontFile font(bytes);
     // The letters of the Persian interface, with the Arabic forms it shares, digits and Latin.
     static const QString letters =
         QString::fromUtf8("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیيكئآ۰۱۲۳۴۵۶۷۸۹") +
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'.-";
-    const QList<quint32> glyphs = font.glyphIndexesForString(letters);
-    if (glyphs.size() != letters.size() ||
-        std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
+    if (!font.TablesWhole() || font.Family() != "Tahoma" || !font.Maps(letters)) {
         return {};
     }
     return bytes;

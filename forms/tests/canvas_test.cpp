@@ -41,6 +41,15 @@ TEST(Fonts, ADamagedFontFileIsNotUsed) {
         f.write(data);
         return f.fileName();
     };
+    // The file with one table's tag in its directory changed, so that the table is not found.
+    const auto without = [&](const char* tag) {
+        QByteArray copy = bytes;
+        const qsizetype at = copy.indexOf(tag);
+        EXPECT_GT(at, 0);
+        EXPECT_LT(at, 12 + 16 * 32) << "not in the table directory";
+        copy.replace(at, 4, "zzzz");
+        return write(QString("without-%1.ttf").arg(tag), copy);
+    };
     struct Case {
         const char* what;
         QString file;
@@ -53,6 +62,8 @@ TEST(Fonts, ADamagedFontFileIsNotUsed) {
         {"cut to 30%", write("third.ttf", bytes.left(bytes.size() * 3 / 10)), false},
         {"cut to its header", write("header.ttf", bytes.left(2000)), false},
         {"its last bytes cut off", write("end.ttf", bytes.left(bytes.size() - 64)), false},
+        {"no character map", without("cmap"), false},
+        {"no names", without("name"), false},
         {"not a font", write("text.ttf", "not a font"), false},
         {"missing", dir.filePath("missing.ttf"), false},
         {"another family", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
