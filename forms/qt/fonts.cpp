@@ -217,11 +217,15 @@ bool CoveredByPersianStandIn(std::string_view utf8) {
 
 QFont ToQFont(const TFont& font, std::string_view text) {
     QFont f(ToQString(font.Name()));
-    // A name that stands for a face we loaded (MS Sans Serif for Tahoma) is that face.
+    // A name that stands for a face we loaded (MS Sans Serif for Tahoma) is that face, spelt as
+    // the face is (substitutes come back in lower case, and the font cache tells the two apart).
     if (const QStringList names = QFont::substitutes(f.family());
-        !Loaded().contains(f.family(), Qt::CaseInsensitive) && !names.isEmpty() &&
-        Loaded().contains(names.first(), Qt::CaseInsensitive)) {
-        f.setFamily(names.first());
+        !Loaded().contains(f.family(), Qt::CaseInsensitive) && !names.isEmpty()) {
+        for (const QString& loaded : Loaded()) {
+            if (loaded.compare(names.first(), Qt::CaseInsensitive) == 0) {
+                f.setFamily(loaded);
+            }
+        }
     }
     bool alone = Loaded().contains(f.family(), Qt::CaseInsensitive);
     // Set, not resolved against the parent's: a child would take a bold stand-in's list.
