@@ -58,25 +58,30 @@ public:
         return true;
     }
 
-    // The family name of the Windows names (UTF-16), empty when there is none.
+    // The family name among the Windows names (UTF-16), in US English where there is one; empty
+    // when there is none.
     QString Family() const {
         const qsizetype name = Table("name");
         const std::uint32_t count = U(name + 2, 2);
         const qsizetype strings = name + U(name + 4, 2);
+        QString family;
         for (std::uint32_t i = 0; name >= 0 && i < count; ++i) {
             const qsizetype record = name + 6 + 12 * qsizetype(i);
-            const std::uint32_t platform = U(record, 2), id = U(record + 6, 2);
+            const std::uint32_t platform = U(record, 2), language = U(record + 4, 2);
             const qsizetype length = U(record + 8, 2), at = strings + U(record + 10, 2);
-            if (platform != 3 || id != 1 || length % 2 != 0 || !Has(at, length)) {
+            if (platform != 3 || U(record + 6, 2) != 1 || length % 2 != 0 || !Has(at, length) ||
+                (!family.isEmpty() && language != 0x409)) {
                 continue;
             }
-            QString family;
+            family.clear();
             for (qsizetype k = 0; k < length; k += 2) {
                 family += QChar(char16_t(U(at + k, 2)));
             }
-            return family;
+            if (language == 0x409) {
+                break;
+            }
         }
-        return {};
+        return family;
     }
 
     // Whether the Windows character map gives every character of `text` a glyph.
