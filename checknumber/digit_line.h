@@ -21,16 +21,17 @@ inline constexpr int kModulus = 99;
 inline constexpr std::array<std::int16_t, kLength> kWeights = {15, 14, 13, 12, 11, 10, 9, 1,
                                                                2,  3,  4,  5,  6,  7,  8};
 
-// The 16 bytes at `line` (all of them readable): the check number when they are 15 digits and a
-// LF, as ComputeCheckNumber gives for those digits; otherwise -1, whatever they are, and the
-// caller takes the line the general way.
-[[gnu::always_inline]] inline std::int32_t CheckDigitLine(const char* line) noexcept {
+// The 16 bytes at `line` (all of them readable): the check number when they are 15 digits and
+// `end` (the LF of a line, or the CR of a CR LF), as ComputeCheckNumber gives for those digits;
+// otherwise -1, whatever they are, and the caller takes the line the general way.
+[[gnu::always_inline]] inline std::int32_t CheckDigitLine(const char* line,
+                                                          char end = '\n') noexcept {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
     // A good line less this is 0..9 fifteen times, then 0.
     const __m128i values =
         _mm_sub_epi8(bytes, _mm_setr_epi8('0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                                          '0', '0', '0', '0', '\n'));
+                                          '0', '0', '0', '0', end));
     const __m128i limits = _mm_setr_epi8(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(values, limits), limits)) != 0xFFFF) {
         return -1;
@@ -51,7 +52,7 @@ inline constexpr std::array<std::int16_t, kLength> kWeights = {15, 14, 13, 12, 1
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(total)) %
                                      static_cast<std::uint32_t>(kModulus));
 #else
-    if (line[kLength] != '\n') {
+    if (line[kLength] != end) {
         return -1;
     }
     return CheckIdentifier(std::string_view(line, kLength));

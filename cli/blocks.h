@@ -184,7 +184,8 @@ inline const char* FindLf(const char* p, const char* end) {
 // `from` on (0, or where an earlier call stopped), while they return true; a call that returns
 // false has taken nothing, and its line is the first of the next call. Returns where it stopped:
 // block.size once every line is taken. A sink may also take runs of lines that are 15 digits
-// and a LF: `const char* DigitLines(const char* p, const char* end)` returns where it stopped.
+// and a LF or a CR LF: `const char* DigitLines(const char* p, const char* end)` returns where it
+// stopped.
 template <class Sink>
 std::size_t SplitBlock(const Block& block, std::size_t from, std::size_t maxLine, Sink& sink) {
     const char* p = block.data + from;
@@ -198,9 +199,10 @@ std::size_t SplitBlock(const Block& block, std::size_t from, std::size_t maxLine
     }
     while (p != end) {
         if constexpr (requires { sink.DigitLines(p, end); }) {
-            // Most lines of most files are 15 digits and a LF: those are taken in runs, and
-            // a line whose 16th byte is not a LF is not worth trying.
-            if (end - p >= 16 && p[15] == '\n') {
+            // Most lines of most files are 15 digits and a LF or a CR LF: those are taken in
+            // runs, and a line whose 16th byte does not end it is not worth trying.
+            if (end - p >= 16 &&
+                (p[15] == '\n' || (p[15] == '\r' && end - p >= 17 && p[16] == '\n'))) {
                 p = sink.DigitLines(p, end);
                 if (p == end) {
                     break;

@@ -134,30 +134,15 @@ public:
         return true;
     }
 
-    // The lines of 15 digits and a LF from `p` on, while the output has room: returns where the
-    // first other line starts (`p` when it is the first), for Line to take.
+    // The lines of 15 digits and a LF from `p` on, or of 15 digits and a CR LF, while the output
+    // has room: returns where the first other line starts (`p` when it is the first), for Line to
+    // take. Files have one kind of line end or the other; each kind has its loop.
     const char* DigitLines(const char* p, const char* end) {
         if (!texts_.AllTwoCharacters()) {
             return p;
         }
-        // Each takes 19 bytes and writes 20, which the buffer's slack allows.
-        const auto most = std::min(static_cast<std::size_t>(end - p) / kDigitLine,
-                                   slot_.output.Room() / kDigitLineOutput);
-        const char* const stop = p + most * kDigitLine;
-        char* out = slot_.output.End();
-        const char* line = p;
-        for (; line != stop; line += kDigitLine, out += kDigitLineOutput) {
-            const std::int32_t checkNumber = checknumber::CheckDigitLine(line);
-            if (checkNumber < 0) {
-                break;
-            }
-            std::memcpy(out, line, kDigitLine);
-            std::memcpy(out + checknumber::kLength, texts_.SuffixOf(checkNumber), 4);
-        }
-        const auto taken = static_cast<std::size_t>(line - p) / kDigitLine;
-        slot_.checked += taken;
-        slot_.output.size += taken * kDigitLineOutput;
-        return line;
+        return p[checknumber::kLength] == '\n' ? DigitLinesEndingWith<false>(p, end)
+                                               : DigitLinesEndingWith<true>(p, end);
     }
 
     bool TooLong() {
@@ -173,6 +158,32 @@ public:
     }
 
 private:
+    template <bool kCrLf> const char* DigitLinesEndingWith(const char* p, const char* end) {
+        constexpr std::size_t kSize = kDigitLine + (kCrLf ? 1 : 0);
+        // Each output line takes 19 bytes and writes 20, which the buffer's slack allows.
+        const auto most = std::min(static_cast<std::size_t>(end - p) / kSize,
+                                   slot_.output.Room() / kDigitLineOutput);
+        const char* const stop = p + most * kSize;
+        char* out = slot_.output.End();
+        const char* line = p;
+        for (; line != stop; line += kSize, out += kDigitLineOutput) {
+            if (kCrLf && line[kDigitLine] != '\n') {
+                break;
+            }
+            const std::int32_t checkNumber = checknumber::CheckDigitLine(line, kCrLf ? '\r' : '\n');
+            if (checkNumber < 0) {
+                break;
+            }
+            // The digits and their line end, which the number's TAB then covers.
+            std::memcpy(out, line, kDigitLine);
+            std::memcpy(out + checknumber::kLength, texts_.SuffixOf(checkNumber), 4);
+        }
+        const auto taken = static_cast<std::size_t>(line - p) / kSize;
+        slot_.checked += taken;
+        slot_.output.size += taken * kDigitLineOutput;
+        return line;
+    }
+
     // Room for the line's output, any text of a check number, and its message.
     bool Fits(std::size_t size) const {
         const std::size_t line = size + kSlack + 16 + (merged_ ? kMaxMessage : 0);

@@ -185,17 +185,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Mismatch(input, Describe(expected),
                  "CheckIdentifier " + std::to_string(quiet) + " " + quietMessage);
     }
-    // The 16-byte line check: the same number for 15 digits and a LF, -1 for anything else.
+    // The 16-byte line check: the same number for 15 digits and a LF (or the CR of a CR LF), -1
+    // for anything else.
     if (size >= 16) {
         const std::string_view line = input.substr(0, 16);
-        const bool digits = line[15] == '\n' && line.substr(0, 15).find_first_not_of(
-                                                    "0123456789") == std::string_view::npos;
+        const bool digits =
+            line.substr(0, 15).find_first_not_of("0123456789") == std::string_view::npos;
         const Outcome first = Reference(line.substr(0, 15));
-        const std::int32_t expectedLine = digits ? first.number : -1;
-        const std::int32_t gotLine = checknumber::CheckDigitLine(input.data());
-        if (gotLine != expectedLine) {
-            Mismatch(line, "CheckDigitLine " + std::to_string(expectedLine),
-                     "CheckDigitLine " + std::to_string(gotLine));
+        for (const char end : {'\n', '\r'}) {
+            const std::int32_t expectedLine = digits && line[15] == end ? first.number : -1;
+            const std::int32_t gotLine = checknumber::CheckDigitLine(input.data(), end);
+            if (gotLine != expectedLine) {
+                Mismatch(line, "CheckDigitLine " + std::to_string(expectedLine),
+                         "CheckDigitLine " + std::to_string(gotLine));
+            }
         }
     }
     if (!got.failed) {

@@ -318,8 +318,8 @@ TEST(Failures, NeighboursOfTheDigitsFailAtEveryPosition) {
 
 namespace {
 
-// The 16-byte line check: the library's number for 15 digits and a LF, -1 for anything else,
-// the bytes beside "0" and "9" and a wrong 16th byte among them.
+// The 16-byte line check: the library's number for 15 digits and a LF (or the CR of a CR LF),
+// -1 for anything else, the bytes beside "0" and "9" and a wrong 16th byte among them.
 TEST(DigitLine, AgreesWithTheLibraryAndRefusesEveryOtherLine) {
     std::mt19937 rng(20261218);
     std::uniform_int_distribution<int> digit(0, 9);
@@ -333,10 +333,13 @@ TEST(DigitLine, AgreesWithTheLibraryAndRefusesEveryOtherLine) {
         }
         lines.push_back(line + "\n");
     }
-    for (const std::string& line : lines) {
-        ASSERT_EQ(checknumber::CheckDigitLine(line.data()),
-                  ComputeCheckNumber(std::string_view(line).substr(0, 15)))
-            << line;
+    for (std::string& line : lines) {
+        const std::int32_t expected = ComputeCheckNumber(std::string_view(line).substr(0, 15));
+        ASSERT_EQ(checknumber::CheckDigitLine(line.data()), expected) << line;
+        EXPECT_EQ(checknumber::CheckDigitLine(line.data(), '\r'), -1) << line;
+        line[15] = '\r'; // the CR of a CR LF
+        ASSERT_EQ(checknumber::CheckDigitLine(line.data(), '\r'), expected) << line;
+        EXPECT_EQ(checknumber::CheckDigitLine(line.data()), -1) << line;
     }
 
     const std::string good = "123456789012345\n";
