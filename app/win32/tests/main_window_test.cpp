@@ -247,5 +247,8 @@ int main(int argc, char** argv) {
     if (argc > 2) {
         g_broken = argv[2];
     }
+    // The tests that watch the program from outside pump this process's messages through the
+    // application too, whichever test runs first (or alone).
+    Application->Initialize();
     return RUN_ALL_TESTS();
 }
