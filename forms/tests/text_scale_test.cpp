@@ -1,34 +1,22 @@
 // Text at 100%, 150% and 200%, drawn as the controls draw it (the canvas on a device with that
-// pixel ratio): bold text has clearly more ink than regular, and every Persian interface text is
+// pixel ratio; the bold test is text_scale_contract.cpp): every Persian interface text is
 // whole (no dot lost) against the same text drawn four times as large, in a face that has all its
 // letters.
 #include "forms/application.h"
 #include "forms/graphics.h"
 #include "forms/qt/canvas.h"
 #include "forms/qt/convert.h"
-#include "text_ink.h"
+#include "text_scale.h"
 
 #include <QRawFont>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace forms;
-using forms::testing::InkImage;
+using namespace forms::testing;
 
-namespace {
-
-constexpr double kScales[] = {1.0, 1.5, 2.0};
-
-struct Text {
-    const char* what;
-    std::string text;
-    int height; // the font's, as the window's description has it
-};
-
-// The text in Tahoma of that height and style, black on white, centred in a box of `box` logical
-// pixels, at `scale` device pixels per logical pixel.
-InkImage Draw(const std::string& text, int height, TFontStyles style, double scale, TSize box) {
+InkImage forms::testing::InkOf(const std::string& text, int height, TFontStyles style, double scale,
+                               TSize box) {
     QImage image(int(std::ceil(box.cx * scale)), int(std::ceil(box.cy * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
@@ -48,38 +36,16 @@ InkImage Draw(const std::string& text, int height, TFontStyles style, double sca
                           [&](int x, int y) { return std::uint32_t(img.pixel(x, y)); });
 }
 
-TEST(TextAtScale, BoldHasClearlyMoreInkThanRegular) {
-    const Text texts[] = {
-        {"result digits", "38 01 90", -16},
-        {"title caption", "رقم کنترلي شناسه واريز کننده", -11},
-        {"result caption", "رقم کنترلي", -11},
-    };
-    for (const Text& t : texts) {
-        for (double scale : kScales) {
-            const TSize box{240, 40};
-            const double bold = Draw(t.text, t.height, fsBold, scale, box).Total();
-            const double regular = Draw(t.text, t.height, 0, scale, box).Total();
-            ASSERT_GT(regular, 0) << t.what;
-            std::printf("%s at %.1f: bold/regular ink %.2f\n", t.what, scale, bold / regular);
-            EXPECT_GE(bold / regular, 1.3)
-                << t.what << " at " << scale << ": bold " << bold << ", regular " << regular;
-        }
-    }
-}
+namespace {
 
 TEST(TextAtScale, PersianTextsKeepEveryMark) {
-    const Text texts[] = {
-        {"window caption", "رقم کنترلي شناسه واريز کننده", -11},
-        {"label", "شناسه واريز کننده", -13},
-        {"button", "رقم کنترلي", -11},
-        {"result button", "تائيد", -11},
-    };
-    for (const Text& t : texts) {
+    for (const Text& t : PersianTexts()) {
         for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
             for (double scale : kScales) {
                 const TSize box{240, 30};
-                const InkImage drawn = Draw(t.text, t.height, style, scale, box);
-                const InkImage reference = Draw(t.text, t.height, style, scale * 4, box).Reduced(4);
+                const InkImage drawn = InkOf(t.text, t.height, style, scale, box);
+                const InkImage reference =
+                    InkOf(t.text, t.height, style, scale * 4, box).Reduced(4);
                 // And the face that draws it (the bold stand-in too) has every letter.
                 TFont font;
                 font.SetName("Tahoma");

@@ -1,31 +1,19 @@
 // Text at 96, 144 and 192 pixels per inch, drawn through the GDI canvas at that scale as the
-// controls draw it on a monitor of that resolution: bold text has clearly more ink than
-// regular, and the face each Persian interface text is drawn from has all its letters.
+// controls draw it on a monitor of that resolution (the bold test is text_scale_contract.cpp):
+// the face each Persian interface text is drawn from has all its letters.
 #include "forms/application.h"
 #include "forms/graphics.h"
 #include "forms/win32/canvas.h"
-#include "text_ink.h"
+#include "text_scale.h"
 
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace forms;
-using forms::testing::InkImage;
+using namespace forms::testing;
 
-namespace {
-
-constexpr double kScales[] = {1.0, 1.5, 2.0};
-
-struct Text {
-    const char* what;
-    std::string text;
-    int height; // the font's, as the window's description has it
-};
-
-// The text in Tahoma of that height and style, black on white, centred in a box of `box` logical
-// pixels, drawn by the canvas at `scale` device pixels per logical pixel.
-InkImage Draw(const std::string& text, int height, TFontStyles style, double scale, TSize box) {
+InkImage forms::testing::InkOf(const std::string& text, int height, TFontStyles style, double scale,
+                               TSize box) {
     win32::GdiImage image(int(std::lround(box.cx * scale)), int(std::lround(box.cy * scale)),
                           false);
     {
@@ -45,37 +33,14 @@ InkImage Draw(const std::string& text, int height, TFontStyles style, double sca
     });
 }
 
-TEST(GdiTextAtScale, BoldHasClearlyMoreInkThanRegular) {
-    const Text texts[] = {
-        {"result digits", "38 01 90", -16},
-        {"title caption", "رقم کنترلي شناسه واريز کننده", -11},
-        {"result caption", "رقم کنترلي", -11},
-    };
-    for (const Text& t : texts) {
-        for (double scale : kScales) {
-            const TSize box{240, 40};
-            const double bold = Draw(t.text, t.height, fsBold, scale, box).Total();
-            const double regular = Draw(t.text, t.height, 0, scale, box).Total();
-            ASSERT_GT(regular, 0) << t.what;
-            std::printf("%s at %.1f: bold/regular ink %.2f\n", t.what, scale, bold / regular);
-            EXPECT_GE(bold / regular, 1.3)
-                << t.what << " at " << scale << ": bold " << bold << ", regular " << regular;
-        }
-    }
-}
+namespace {
 
 // GDI places glyphs on whole pixels with hinted advances, so the text drawn four times as large
 // does not line up with it mark by mark; the face GDI actually picks for each text must have a
 // glyph for every character instead (a missing one would be drawn as a box or left out).
 TEST(GdiTextAtScale, PersianTextsHaveEveryGlyphInTheFaceUsed) {
-    const Text texts[] = {
-        {"window caption", "رقم کنترلي شناسه واريز کننده", -11},
-        {"label", "شناسه واريز کننده", -13},
-        {"button", "رقم کنترلي", -11},
-        {"result button", "تائيد", -11},
-    };
     HDC dc = CreateCompatibleDC(nullptr);
-    for (const Text& t : texts) {
+    for (const Text& t : PersianTexts()) {
         for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
             for (double scale : kScales) {
                 TFont font;
