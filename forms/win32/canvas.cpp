@@ -226,33 +226,59 @@ void GdiCanvas::Gradient(const TRect& r, TColor from, TColor to, bool vertical) 
     GdiGradientFill(dc_, v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
 
+namespace {
+
+// One premultiplied pixel in a memory DC of its own, stretched by AlphaBlend over what is laid;
+// kept for the process, since the skin lays its tints a pixel column at a time.
+struct BlendPixel {
+    HDC dc = nullptr;
+    std::uint32_t* bits = nullptr;
+};
+
+const BlendPixel& ThePixel() {
+    static const BlendPixel pixel = [] {
+        BlendPixel p;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = 1;
+        info.bmiHeader.biHeight = 1;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC dc = bitmap != nullptr ? CreateCompatibleDC(nullptr) : nullptr;
+        if (dc == nullptr) {
+            if (bitmap != nullptr) {
+                DeleteObject(bitmap);
+            }
+            return p;
+        }
+        SelectObject(dc, bitmap);
+        p.dc = dc;
+        p.bits = static_cast<std::uint32_t*>(bits);
+        return p;
+    }();
+    return pixel;
+}
+
+} // namespace
+
 void GdiCanvas::Blend(const TRect& r, TColor c, int alpha) {
-    // One premultiplied pixel, stretched over r by AlphaBlend.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = 1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP pixel = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (pixel == nullptr) {
+    const RECT rc = D(r);
+    // A control paints its parent's picture under itself: what falls outside it costs nothing.
+    const BlendPixel& pixel = ThePixel();
+    if (pixel.dc == nullptr || !RectVisible(dc_, &rc)) {
         return;
     }
     const COLORREF rgb = ToColorRef(c);
     const auto pre = [&](unsigned v) { return (v * unsigned(alpha) + 127) / 255; };
-    *static_cast<std::uint32_t*>(bits) = std::uint32_t(alpha) << 24 | pre(GetRValue(rgb)) << 16 |
-                                         pre(GetGValue(rgb)) << 8 | pre(GetBValue(rgb));
-    HDC source = CreateCompatibleDC(dc_);
-    HGDIOBJ old = SelectObject(source, pixel);
+    GdiFlush(); // the last blend has read the pixel
+    *pixel.bits = std::uint32_t(alpha) << 24 | pre(GetRValue(rgb)) << 16 |
+                  pre(GetGValue(rgb)) << 8 | pre(GetBValue(rgb));
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const RECT rc = D(r);
-    GdiAlphaBlend(dc_, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, source, 0, 0, 1, 1,
-                  blend);
-    SelectObject(source, old);
-    DeleteDC(source);
-    DeleteObject(pixel);
+    GdiAlphaBlend(dc_, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, pixel.dc, 0, 0, 1,
+                  1, blend);
 }
 
 namespace {
@@ -300,6 +326,9 @@ TSize GdiCanvas::TextExtent(const std::string& text, const TFont& font, bool rig
 void GdiCanvas::Text(const TRect& box, const std::string& text, const TFont& font, TTextFlags flags,
                      const TBrush&) {
     const RECT device = D(box);
+    if (!RectVisible(dc_, &device)) {
+        return; // clipped away: a control painting its parent's picture under itself
+    }
     const TRect r{int(device.left), int(device.top), int(device.right), int(device.bottom)};
     std::wstring w = Widen(text);
     UINT f = DT_NOPREFIX;
