@@ -144,11 +144,14 @@ public:
     void SetParent(backend::WidgetImpl*) override {}
     void SetVisible(bool v) override { visible_ = v; }
     void SetBounds(const TRect& r) override {
-        const double scale = ScaleOf(hwnd_);
-        RECT rc{ToDevice(r.left, scale), ToDevice(r.top, scale), ToDevice(r.right, scale),
-                ToDevice(r.bottom, scale)};
-        AdjustWindowRectEx(&rc, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                           DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+        if (!shown_) {
+            // The description sets the place a property at a time, and every move of a window
+            // is a round trip to the window system: it is placed once, when first shown.
+            pending_ = r;
+            has_pending_ = true;
+            return;
+        }
+        RECT rc = FrameRect(r);
         if (IsZoomed(hwnd_) || IsIconic(hwnd_)) {
             WINDOWPLACEMENT wp{};
             wp.length = sizeof(wp);
@@ -162,6 +165,15 @@ public:
     }
     void SetFrameless(bool frameless) override {
         frameless_ = frameless;
+        if (!shown_) {
+            // The frame is laid out with the place, when first shown.
+            SetWindowLongPtrW(hwnd_, GWL_STYLE, Style());
+            if (!has_pending_) {
+                pending_ = Bounds();
+                has_pending_ = true;
+            }
+            return;
+        }
         const TRect keep = Bounds();
         SetWindowLongPtrW(hwnd_, GWL_STYLE,
                           Style() | (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE));
@@ -175,6 +187,7 @@ public:
     }
     void Show() override {
         auto& form = static_cast<TForm&>(owner_);
+        PlaceFirst();
         if (form.Modal()) {
             TForm* main = Application->MainForm();
             HWND owner = main != nullptr && main != &form ? WindowOf(main->Impl()) : nullptr;
@@ -354,7 +367,11 @@ public:
     }
     TRect FrameBounds() const override {
         RECT rc{};
-        GetWindowRect(hwnd_, &rc);
+        if (!shown_ && has_pending_) {
+            rc = FrameRect(pending_);
+        } else {
+            GetWindowRect(hwnd_, &rc);
+        }
         return Logical(rc);
     }
     TPoint ClientToScreen(TPoint p) const override { return Win32Widget::ClientToScreen(p); }
@@ -420,6 +437,29 @@ public:
     bool IsMain() const { return Application->MainForm() == &owner_; }
 
 private:
+    // The window's rectangle, frame included, in device pixels, for a client area of `r`.
+    RECT FrameRect(const TRect& r) const {
+        const double scale = ScaleOf(hwnd_);
+        RECT rc{ToDevice(r.left, scale), ToDevice(r.top, scale), ToDevice(r.right, scale),
+                ToDevice(r.bottom, scale)};
+        AdjustWindowRectEx(&rc, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                           DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+        return rc;
+    }
+    // Puts the window where the description said, with the frame it said, before it is first
+    // shown; from then on each change goes to the window at once.
+    void PlaceFirst() {
+        if (shown_) {
+            return;
+        }
+        shown_ = true;
+        if (has_pending_) {
+            has_pending_ = false;
+            const RECT rc = FrameRect(pending_);
+            SetWindowPos(hwnd_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
+    }
     DWORD Style() const {
         return frameless_
                    ? (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN)
@@ -462,6 +502,9 @@ private:
     }
 
     bool frameless_ = false;
+    bool shown_ = false; // once shown, the window is moved as it is told
+    bool has_pending_ = false;
+    TRect pending_; // the client area in screen coordinates, logical, until first shown
     TSize min_, max_;
     TWindowState state_ = TWindowState::wsNormal;
     bool modal_ = false;
