@@ -459,7 +459,17 @@ private:
             SetWindowPos(hwnd_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                          SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         }
+        EnumChildWindows(
+            hwnd_,
+            [](HWND child, LPARAM) -> BOOL {
+                if (WindowAccess* a = AccessOf(child)) {
+                    a->PlaceNow();
+                }
+                return TRUE;
+            },
+            0);
     }
+    bool Placed() const override { return shown_; }
     DWORD Style() const {
         return frameless_
                    ? (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN)

@@ -23,6 +23,11 @@ public:
     virtual COLORREF TextColor() const { return 0; }
     // Places the window and sets its font again after its monitor's DPI changed.
     virtual void Rescale() {}
+    // Whether the window's place is given to the window system as it changes: a form from its
+    // first showing on; until then the places of it and its controls are only kept.
+    virtual bool Placed() const { return true; }
+    // Gives the window system the place kept for the window, if one is.
+    virtual void PlaceNow() {}
 };
 
 WindowAccess* AccessOf(HWND hwnd);
@@ -77,11 +82,21 @@ public:
         HWND p = WindowOf(parent);
         has_parent_ = p != nullptr;
         ::SetParent(hwnd_, has_parent_ ? p : ParkingWindow());
+        if (move_pending_ && RootPlaced()) {
+            PlaceNow();
+        }
         ApplyVisible();
     }
     void SetBounds(const TRect& r) override {
         bounds_ = r;
         placed_ = true;
+        // A form's layout moves its controls several times while it is read: they are placed
+        // once, with the form.
+        if (!RootPlaced()) {
+            move_pending_ = true;
+            return;
+        }
+        move_pending_ = false;
         const double s = ScaleOf(hwnd_);
         const int left = ToDevice(r.left, s), top = ToDevice(r.top, s);
         SetWindowPos(hwnd_, nullptr, left, top, ToDevice(r.right, s) - left,
@@ -109,6 +124,11 @@ public:
         scaled.SetHeight(ToDevice(f.Height(), ScaleOf(hwnd_)));
         SendMessageW(hwnd_, WM_SETFONT, WPARAM(FontFor(scaled)), TRUE);
         InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    void PlaceNow() override {
+        if (move_pending_) {
+            SetBounds(bounds_);
+        }
     }
     void Rescale() override {
         if (placed_) {
@@ -182,6 +202,12 @@ protected:
         }
         SetPropW(hwnd_, kImplProperty, static_cast<WindowAccess*>(this));
     }
+    // Whether the top-level window this one is in takes places as they change; a parked
+    // control's is kept until it has a parent.
+    bool RootPlaced() const {
+        const WindowAccess* root = AccessOf(GetAncestor(hwnd_, GA_ROOT));
+        return root != nullptr && root->Placed();
+    }
     void ApplyVisible() {
         // A control without a parent stays hidden in the parking window.
         ShowWindow(hwnd_, visible_ && has_parent_ ? SW_SHOWNA : SW_HIDE);
@@ -192,6 +218,7 @@ protected:
     TRect bounds_; // logical, in the parent's coordinates
     TFont font_;
     bool placed_ = false, font_set_ = false;
+    bool move_pending_ = false;
     bool visible_ = true;
     bool has_parent_ = false;
     TColor color_ = clBtnFace;
