@@ -15,27 +15,6 @@ std::exception_ptr& Kept() {
     return kept;
 }
 
-const wchar_t* const kParkingClass = L"FormsParking";
-
-// Log-off reaches every top-level window; the parking window, which always exists, ends the loop.
-LRESULT CALLBACK ParkingProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-    try {
-        if (msg == WM_QUERYENDSESSION) {
-            return TRUE;
-        }
-        if (msg == WM_ENDSESSION) {
-            if (w) {
-                Application->Terminate();
-            }
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, w, l);
-    } catch (...) {
-        KeepException(std::current_exception());
-        return 0;
-    }
-}
-
 const wchar_t* const kApplicationClass = L"FormsApplication";
 constexpr UINT kHandOnActivation = WM_APP + 1;
 
@@ -57,10 +36,18 @@ HWND ActiveTarget() {
     return last != nullptr && IsWindowVisible(last) && IsWindowEnabled(last) ? last : main;
 }
 
-// What the task bar sends to the application window goes on to the main form.
+// What the task bar sends to the application window goes on to the main form. Log-off reaches
+// every top-level window; the application window, which always exists, ends the loop.
 LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     try {
         switch (msg) {
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (w) {
+                Application->Terminate();
+            }
+            return 0;
         case WM_CLOSE:
             if (HWND main = MainFormWindow()) {
                 PostMessageW(main, WM_CLOSE, 0, 0);
@@ -117,7 +104,6 @@ public:
         BecomeDpiAware();
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
-        ParkingWindow();
         ApplicationWindow();
     }
 
@@ -214,20 +200,6 @@ HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
 }
 
-HWND ParkingWindow() {
-    static HWND parking = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = ParkingProc;
-        wc.hInstance = Instance();
-        wc.lpszClassName = kParkingClass;
-        RegisterClassExW(&wc);
-        return CreateWindowExW(WS_EX_TOOLWINDOW, kParkingClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                               nullptr, Instance(), nullptr);
-    }();
-    return parking;
-}
-
 HWND ApplicationWindow() {
     static HWND app = [] {
         WNDCLASSEXW wc{};
@@ -235,12 +207,8 @@ HWND ApplicationWindow() {
         wc.lpfnWndProc = ApplicationProc;
         wc.hInstance = Instance();
         wc.lpszClassName = kApplicationClass;
-        wc.hIcon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXICON),
-                                                 GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-        wc.hIconSm = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
-                                                   GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        wc.hIcon = ProgramIcon(false);
+        wc.hIconSm = ProgramIcon(true);
         RegisterClassExW(&wc);
         // Zero-sized at the screen's centre: visible for the task bar, never seen.
         return CreateWindowExW(0, kApplicationClass, L"",

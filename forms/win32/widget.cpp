@@ -22,11 +22,21 @@ TShiftState KeyShift() {
     return s;
 }
 
+HICON ProgramIcon(bool small) {
+    // Loaded once for the application window's class and the forms' class.
+    static const auto load = [](int size) {
+        return static_cast<HICON>(
+            LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    };
+    static const HICON large = load(GetSystemMetrics(SM_CXICON));
+    static const HICON little = load(GetSystemMetrics(SM_CXSMICON));
+    return small ? little : large;
+}
+
 namespace {
 
-HICON MainIcon(int size) {
-    HICON icon = static_cast<HICON>(
-        LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+HICON MainIcon(bool small) {
+    HICON icon = ProgramIcon(small);
     return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
@@ -48,8 +58,8 @@ void RegisterClasses() {
     RegisterClassExW(&wc);
     wc.lpszClassName = kFormClass;
     wc.lpfnWndProc = Guarded<FormMessage>;
-    wc.hIcon = MainIcon(GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = MainIcon(GetSystemMetrics(SM_CXSMICON));
+    wc.hIcon = MainIcon(false);
+    wc.hIconSm = MainIcon(true);
     RegisterClassExW(&wc);
 }
 

@@ -205,6 +205,9 @@ protected:
     // Whether the top-level window this one is in takes places as they change; a parked
     // control's is kept until it has a parent.
     bool RootPlaced() const {
+        if (!has_parent_) {
+            return false;
+        }
         const WindowAccess* root = AccessOf(GetAncestor(hwnd_, GA_ROOT));
         return root != nullptr && root->Placed();
     }

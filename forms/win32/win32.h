@@ -47,8 +47,13 @@ inline int ToLogical(int v, double scale) {
 void BecomeDpiAware();
 
 HINSTANCE Instance();
-// The hidden top-level window that parks controls without a parent yet.
-HWND ParkingWindow();
+// The program's icon (the MAINICON resource) at the system's size, large or small; null without.
+HICON ProgramIcon(bool small);
+// Where a control without a parent yet waits: among the message-only windows, which the window
+// system neither shows nor gives a window of its own on the display.
+inline HWND ParkingWindow() {
+    return HWND_MESSAGE;
+}
 
 // The application window: hidden behind its zero size, it owns the main form and carries the
 // program's task-bar button, labelled with the application title. Minimising the application

@@ -84,10 +84,10 @@ TEST(Program, TheTaskBarButtonShowsTheApplicationTitle) {
 TEST(Program, TheSessionEndingEndsItWithZero) {
     Program p(g_program);
     ASSERT_NE(p.WaitForWindow("FormsForm"), nullptr);
-    HWND parking = p.FindHidden("FormsParking");
-    ASSERT_NE(parking, nullptr);
-    SendMessageW(parking, WM_QUERYENDSESSION, 0, 0);
-    SendMessageW(parking, WM_ENDSESSION, TRUE, 0);
+    HWND app = p.FindHidden("FormsApplication");
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(SendMessageW(app, WM_QUERYENDSESSION, 0, 0)) << "it lets the session end";
+    SendMessageW(app, WM_ENDSESSION, TRUE, 0);
     EXPECT_EQ(p.ExitCode(), 0);
 }
 
