@@ -1,5 +1,7 @@
 #include "forms/win32/canvas.h"
 
+#include "forms/png.h"
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -538,9 +540,8 @@ template <class T> struct ComPtr {
     explicit operator bool() const { return p != nullptr; }
 };
 
-// COM and the imaging component are loaded when a picture is first decoded or saved: the
-// skins draw their own title bars, so most runs never need them, and loading them is a good part
-// of a start-up.
+// COM and the imaging component are loaded when a picture other than a PNG is first decoded, or
+// a picture saved: most runs never need them, and loading them is a good part of a start-up.
 
 IWICImagingFactory* Factory() {
     static IWICImagingFactory* factory = [] {
@@ -575,6 +576,17 @@ namespace forms::backend {
 using win32::ComPtr;
 
 std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' &&
+        bytes[3] == 'G') {
+        // Our own decoder: the stored pictures are PNGs, and this needs no COM.
+        png::Image decoded;
+        if (!png::Decode(bytes, decoded)) {
+            return nullptr;
+        }
+        auto image = std::make_unique<win32::GdiImage>(decoded.width, decoded.height, true);
+        std::copy(decoded.pixels.begin(), decoded.pixels.end(), image->Bits());
+        return image;
+    }
     IWICImagingFactory* f = win32::Factory();
     if (f == nullptr || bytes.empty()) {
         return nullptr;

@@ -1,0 +1,29 @@
+// A PNG decoder of our own, for backends whose platform decodes pictures only through a heavy
+// service (Windows' imaging component needs COM): every colour type and bit depth, interlaced or
+// not, to premultiplied 32-bit pixels. It is strict: damaged or incomplete data is refused as a
+// whole, never decoded in part.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace forms::png {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    // Row after row from the top, each pixel 0xAARRGGBB with its colour premultiplied by its
+    // opacity (the layout of a 32-bit top-down DIB with alpha).
+    std::vector<std::uint32_t> pixels;
+};
+
+// The largest picture decoded, in pixels: what is larger is refused rather than allocated.
+inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
+
+// Decodes `data`; false, with `out` left empty, when it is not a whole, well-formed PNG (a
+// checksum that does not hold, compressed data that is cut or malformed, a palette index beyond
+// the palette, a picture larger than kMaxPixels). Bytes after the end chunk are not read.
+bool Decode(std::span<const std::uint8_t> data, Image& out);
+
+} // namespace forms::png
