@@ -8,6 +8,14 @@ namespace forms::png {
 
 namespace {
 
+// A fuzzer seldom makes a checksum that holds: its build checks none, so that it reaches what
+// lies behind them.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kChecksums = false;
+#else
+constexpr bool kChecksums = true;
+#endif
+
 std::uint32_t BigEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
@@ -343,7 +351,8 @@ bool Unzip(std::span<const std::uint8_t> z, std::size_t size, std::vector<std::u
         return false;
     }
     in.ToByte();
-    return in.Offset() == z.size() - 6 && Adler32(out) == BigEndian32(&z[z.size() - 4]);
+    return in.Offset() == z.size() - 6 &&
+           (!kChecksums || Adler32(out) == BigEndian32(&z[z.size() - 4]));
 }
 
 // ---- the picture
@@ -548,7 +557,7 @@ bool DecodeInto(std::span<const std::uint8_t> data, Image& image) {
         }
         const std::uint8_t* type = &data[at + 4];
         const std::uint8_t* body = type + 4;
-        if (Crc32(type, length + 4) != BigEndian32(body + length)) {
+        if (kChecksums && Crc32(type, length + 4) != BigEndian32(body + length)) {
             return false;
         }
         const auto is = [&](const char* name) { return std::equal(type, type + 4, name); };
