@@ -155,9 +155,13 @@ HFONT GdiCanvas::Font(const TFont& font, std::string_view text) const {
 
 void GdiCanvas::FillRect(const TRect& r, TColor c) {
     const RECT rc = D(r);
-    HBRUSH b = CreateSolidBrush(ToColorRef(c));
-    ::FillRect(dc_, &rc, b);
-    DeleteObject(b);
+    // The skin draws its glyphs a run of pixels at a time, and a control paints its parent's
+    // picture under itself: what is clipped away is skipped, the rest filled with the DC's brush.
+    if (!RectVisible(dc_, &rc)) {
+        return;
+    }
+    SetDCBrushColor(dc_, ToColorRef(c));
+    ::FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 void GdiCanvas::Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) {
