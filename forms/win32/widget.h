@@ -113,7 +113,7 @@ public:
             DeleteObject(background_);
             background_ = nullptr;
         }
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        Repaint(TRUE);
     }
     void SetFont(const TFont& f) override {
         font_.Assign(f);
@@ -123,7 +123,7 @@ public:
         scaled.Assign(f);
         scaled.SetHeight(ToDevice(f.Height(), ScaleOf(hwnd_)));
         SendMessageW(hwnd_, WM_SETFONT, WPARAM(FontFor(scaled)), TRUE);
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        Repaint(TRUE);
     }
     void PlaceNow() override {
         if (move_pending_) {
@@ -141,7 +141,7 @@ public:
     void SetCursor(TCursor c) override { cursor_ = c; }
     void SetText(const std::string& text) override {
         SetWindowTextW(hwnd_, Widen(text).c_str());
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        Repaint(TRUE);
     }
     std::string Text() const override {
         const int n = GetWindowTextLengthW(hwnd_);
@@ -166,7 +166,7 @@ public:
             SetWindowPos(n, hwnd_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
     }
-    void Invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    void Invalidate() override { Repaint(FALSE); }
     TPoint ClientToScreen(TPoint p) const override {
         const double s = ScaleOf(hwnd_);
         POINT q{ToDevice(p.x, s), ToDevice(p.y, s)};
@@ -211,8 +211,15 @@ protected:
         const WindowAccess* root = AccessOf(GetAncestor(hwnd_, GA_ROOT));
         return root != nullptr && root->Placed();
     }
+    // A window not on the screen is painted whole when it is shown: while a form is read, its
+    // controls change many times over, and each invalidation would be a round trip for nothing.
+    void Repaint(BOOL erase) {
+        if (IsWindowVisible(hwnd_)) {
+            InvalidateRect(hwnd_, nullptr, erase);
+        }
+    }
     void ApplyVisible() {
-        // A control without a parent stays hidden in the parking window.
+        // A control without a parent stays hidden until it has one.
         ShowWindow(hwnd_, visible_ && has_parent_ ? SW_SHOWNA : SW_HIDE);
     }
 
