@@ -288,6 +288,83 @@ TEST(ErrorReport, WithoutAWindowTheReportStillShows) {
     EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), "عدد."), r.texts.end());
 }
 
+// A form and its controls are put in place a property at a time while a description is read;
+// the window shows where it was put last, with the frame it was given last, and so do its
+// controls, whether it is shown for the first time or again after it was moved while hidden.
+TEST(Placement, AFormAndItsControlsShowWhereTheyWereLastPut) {
+    struct Case {
+        const char* what;
+        TFormBorderStyle border;
+        bool shownBefore;
+    };
+    for (const Case& c : {Case{"framed, first shown", TFormBorderStyle::bsSizeable, false},
+                          Case{"frameless, first shown", TFormBorderStyle::bsNone, false},
+                          Case{"framed, shown again", TFormBorderStyle::bsSizeable, true},
+                          Case{"frameless, shown again", TFormBorderStyle::bsNone, true}}) {
+        SCOPED_TRACE(c.what);
+        auto form = NewForm();
+        if (c.shownBefore) {
+            form->SetBounds(200, 200, 150, 100);
+            form->Show();
+            ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Hwnd(*form)) != FALSE; }));
+            form->Hide();
+        }
+        auto* edit = TComponent::Create<TEdit>(form.get());
+        edit->SetBounds(1, 1, 10, 10);
+        edit->SetParent(form.get());
+        form->SetBounds(10, 10, 100, 100);
+        form->SetBorderStyle(TFormBorderStyle::bsSingle);
+        form->SetBorderStyle(c.border);
+        form->SetBounds(60, 70, 300, 200);
+        edit->SetBounds(20, 30, 120, 24);
+        form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Hwnd(*form)) != FALSE; }));
+        RECT client{};
+        GetClientRect(Hwnd(*form), &client);
+        MapWindowPoints(Hwnd(*form), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        const TRect placed{int(client.left), int(client.top), int(client.right),
+                           int(client.bottom)};
+        EXPECT_EQ(placed, TRect::FromSize(60, 70, 300, 200));
+        RECT frame{};
+        GetWindowRect(Hwnd(*form), &frame);
+        EXPECT_EQ(EqualRect(&frame, &client) != FALSE, c.border == TFormBorderStyle::bsNone)
+            << "a frame only where one was asked for";
+        RECT field{};
+        GetWindowRect(Hwnd(*edit), &field);
+        MapWindowPoints(nullptr, Hwnd(*form), reinterpret_cast<POINT*>(&field), 2);
+        const TRect inForm{int(field.left), int(field.top), int(field.right), int(field.bottom)};
+        EXPECT_EQ(inForm, TRect::FromSize(20, 30, 120, 24));
+    }
+}
+
+// The only top-level windows of ours are the application window and the forms: a control that
+// has no parent yet is not a window on the desktop, shown or hidden.
+TEST(Windows, AControlWithoutAParentIsNoTopLevelWindow) {
+    auto owner = NewForm();
+    auto* label = TComponent::Create<TLabel>(owner.get());
+    auto* edit = TComponent::Create<TEdit>(owner.get());
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM out) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(out)->push_back(h);
+            return TRUE;
+        },
+        LPARAM(&windows));
+    for (const TControl* c :
+         {static_cast<const TControl*>(label), static_cast<const TControl*>(edit)}) {
+        EXPECT_EQ(std::find(windows.begin(), windows.end(), GetAncestor(Hwnd(*c), GA_ROOT)),
+                  windows.end())
+            << c->ClassName();
+    }
+    for (HWND h : windows) {
+        const std::string cls = ClassOf(h);
+        if (cls.starts_with("Forms")) {
+            EXPECT_TRUE(cls == "FormsApplication" || cls == "FormsForm") << cls;
+        }
+    }
+}
+
 TEST(Application, TitleIsTheExecutablesName) {
     EXPECT_EQ(Application->Title(), "forms_win32_tests");
 }
