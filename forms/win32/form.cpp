@@ -218,7 +218,8 @@ public:
         }
         ShowWindow(hwnd_, show);
         SetForegroundWindow(hwnd_);
-        UpdateWindow(hwnd_);
+        // Painted from the loop, once the library has given a control the focus: painting here
+        // would paint the window twice, before and after.
         if (form.Modal()) {
             dialog_shown_ = true;
             NotifyDialog(hwnd_, true);
