@@ -54,24 +54,18 @@ LPCWSTR CursorName(TCursor c) {
     }
 }
 
-// Paints a control of ours: its parent's picture underneath, then the control itself, through a
-// bitmap so that nothing flickers.
-void PaintControl(HWND hwnd, HDC target, const RECT& area) {
+// Paints a control of ours into `dc`, in its client coordinates: its parent's picture
+// underneath, then the control itself.
+void PaintInto(HWND hwnd, HDC dc) {
     TControl* control = ControlOf(hwnd);
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    const int w = std::max<int>(client.right, 1), h = std::max<int>(client.bottom, 1);
-    HDC mem = CreateCompatibleDC(target);
-    HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    PaintParentBackground(hwnd, mem);
+    PaintParentBackground(hwnd, dc);
     if (auto* custom = dynamic_cast<TCustomControl*>(control)) {
-        TCanvas canvas(std::make_unique<GdiCanvas>(mem, ScaleOf(hwnd)));
+        TCanvas canvas(std::make_unique<GdiCanvas>(dc, ScaleOf(hwnd)));
         canvas.Font.Assign(custom->Font());
         canvas.Brush.Color = custom->Color();
         backend::Dispatch::Paint(*custom, canvas);
     } else if (auto* label = dynamic_cast<TLabel*>(control)) {
-        TCanvas canvas(std::make_unique<GdiCanvas>(mem, ScaleOf(hwnd)));
+        TCanvas canvas(std::make_unique<GdiCanvas>(dc, ScaleOf(hwnd)));
         canvas.Font.Assign(label->Font());
         // As in the Qt backend, a label always shows its parent's background.
         const TTextFlags align = label->Alignment() == TAlignment::taCenter         ? tfCenter
@@ -79,6 +73,17 @@ void PaintControl(HWND hwnd, HDC target, const RECT& area) {
                                                                                     : tfLeft;
         canvas.TextRect(label->ClientRect(), label->Caption(), align | tfWordBreak);
     }
+}
+
+// A window's paint goes through a bitmap, so that nothing flickers.
+void PaintControl(HWND hwnd, HDC target, const RECT& area) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int w = std::max<int>(client.right, 1), h = std::max<int>(client.bottom, 1);
+    HDC mem = CreateCompatibleDC(target);
+    HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    PaintInto(hwnd, mem);
     BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, mem,
            area.left, area.top, SRCCOPY);
     SelectObject(mem, old);
@@ -263,9 +268,15 @@ LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     case WM_PRINTCLIENT: {
+        // Printed into a bitmap already (a child's paint, a picture of the window): straight
+        // into it, within the client area.
         RECT client{};
         GetClientRect(hwnd, &client);
-        PaintControl(hwnd, HDC(w), client);
+        const HDC dc = HDC(w);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+        PaintInto(hwnd, dc);
+        RestoreDC(dc, saved);
         return 0;
     }
     case WM_GETDLGCODE:
