@@ -538,6 +538,11 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         // Closing is the form's decision: it hides the window or ends the program.
         backend::Dispatch::CloseRequested(*form);
         return 0;
+    case WM_NCPAINT:
+        if (!HasNonClientArea(hwnd)) {
+            return 0; // a frameless form
+        }
+        break;
     case WM_ERASEBKGND: {
         RECT rc{};
         GetClientRect(hwnd, &rc);

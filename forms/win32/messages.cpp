@@ -260,6 +260,11 @@ LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         break;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCPAINT:
+        if (!HasNonClientArea(hwnd)) {
+            return 0;
+        }
+        break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);

@@ -69,6 +69,14 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle) {
                            ParkingWindow(), nullptr, Instance(), nullptr);
 }
 
+bool HasNonClientArea(HWND hwnd) {
+    RECT window{}, client{};
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return EqualRect(&window, &client) == FALSE;
+}
+
 TControl* ControlOf(HWND hwnd) {
     WindowAccess* a = AccessOf(hwnd);
     return a != nullptr ? &a->Control() : nullptr;

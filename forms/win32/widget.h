@@ -55,6 +55,11 @@ LRESULT CALLBACK Guarded(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 // dialog manager does (form.cpp).
 void RememberFocus(HWND control);
 
+// Whether the window has a frame, caption or scroll bar around its client area: without, there is
+// nothing for the system to paint outside it (and asking it costs a good part of a control's
+// first paint under Wine).
+bool HasNonClientArea(HWND hwnd);
+
 // Registers the form and control classes, once.
 void RegisterClasses();
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle = 0);
