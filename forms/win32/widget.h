@@ -224,8 +224,12 @@ protected:
         }
     }
     void ApplyVisible() {
-        // A control without a parent stays hidden until it has one.
-        ShowWindow(hwnd_, visible_ && has_parent_ ? SW_SHOWNA : SW_HIDE);
+        // A control without a parent stays hidden until it has one; a window already as it
+        // should be is left alone (reading a form sets each control's visibility more than once).
+        const bool show = visible_ && has_parent_;
+        if (((GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0) != show) {
+            ShowWindow(hwnd_, show ? SW_SHOWNA : SW_HIDE);
+        }
     }
 
     TControl& owner_;
