@@ -454,21 +454,15 @@ private:
             return;
         }
         shown_ = true;
+        PlaceTree(hwnd_);
+    }
+    void PlaceNow() override {
         if (has_pending_) {
             has_pending_ = false;
             const RECT rc = FrameRect(pending_);
             SetWindowPos(hwnd_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                          SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         }
-        EnumChildWindows(
-            hwnd_,
-            [](HWND child, LPARAM) -> BOOL {
-                if (WindowAccess* a = AccessOf(child)) {
-                    a->PlaceNow();
-                }
-                return TRUE;
-            },
-            0);
     }
     bool Placed() const override { return shown_; }
     DWORD Style() const {

@@ -69,6 +69,21 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle) {
                            ParkingWindow(), nullptr, Instance(), nullptr);
 }
 
+void PlaceTree(HWND hwnd) {
+    if (WindowAccess* a = AccessOf(hwnd)) {
+        a->PlaceNow();
+    }
+    EnumChildWindows(
+        hwnd,
+        [](HWND child, LPARAM) -> BOOL {
+            if (WindowAccess* a = AccessOf(child)) {
+                a->PlaceNow();
+            }
+            return TRUE;
+        },
+        0);
+}
+
 bool HasNonClientArea(HWND hwnd) {
     RECT window{}, client{};
     GetWindowRect(hwnd, &window);

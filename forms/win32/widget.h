@@ -30,6 +30,9 @@ public:
     virtual void PlaceNow() {}
 };
 
+// PlaceNow for the window and every window inside it.
+void PlaceTree(HWND hwnd);
+
 WindowAccess* AccessOf(HWND hwnd);
 
 TShiftState KeyShift();
@@ -101,11 +104,7 @@ public:
             move_pending_ = true;
             return;
         }
-        move_pending_ = false;
-        const double s = ScaleOf(hwnd_);
-        const int left = ToDevice(r.left, s), top = ToDevice(r.top, s);
-        SetWindowPos(hwnd_, nullptr, left, top, ToDevice(r.right, s) - left,
-                     ToDevice(r.bottom, s) - top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Move();
     }
     void SetVisible(bool v) override {
         visible_ = v;
@@ -132,7 +131,7 @@ public:
     }
     void PlaceNow() override {
         if (move_pending_) {
-            SetBounds(bounds_);
+            Move();
         }
     }
     void Rescale() override {
@@ -206,6 +205,13 @@ protected:
             throw EFormsError("cannot create a window");
         }
         SetPropW(hwnd_, kImplProperty, static_cast<WindowAccess*>(this));
+    }
+    void Move() {
+        move_pending_ = false;
+        const double s = ScaleOf(hwnd_);
+        const int left = ToDevice(bounds_.left, s), top = ToDevice(bounds_.top, s);
+        SetWindowPos(hwnd_, nullptr, left, top, ToDevice(bounds_.right, s) - left,
+                     ToDevice(bounds_.bottom, s) - top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // Whether the top-level window this one is in takes places as they change; a parked
     // control's is kept until it has a parent.
