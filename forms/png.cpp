@@ -345,8 +345,9 @@ bool Unzip(std::span<const std::uint8_t> z, std::size_t size, std::vector<std::u
         return false;
     }
     Bits in(z.subspan(2, z.size() - 6));
+    // Grown as the data comes, not reserved from what the header claims: a few bytes that claim a
+    // large picture cost no more than they are.
     out.clear();
-    out.reserve(size);
     if (!Inflater(in, out, size).Run() || out.size() != size) {
         return false;
     }
