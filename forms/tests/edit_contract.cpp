@@ -155,13 +155,16 @@ TEST_F(EditKeys, EditingKeysKeepTheirMeaning) {
     Stroke({kEnter});
     Stroke({kEscape});
     EXPECT_EQ(Text(), "293");
+    // Ctrl+A selects the whole text, which what is typed next replaces.
+    Stroke({'A', true});
+    Type(U"5");
+    EXPECT_EQ(Text(), "5");
 }
 
 TEST_F(EditKeys, ClipboardShortcutsWorkThroughTheFilter) {
     Focus();
     form->Edit1->SetText("123");
-    // Selected by the control's own call: Wine's EDIT control does not select all on Ctrl+A.
-    form->Edit1->SelectAll();
+    Stroke({'A', true});
     Stroke({'C', true});
     EXPECT_EQ(Clipboard(), "123");
     Stroke({'X', true});

@@ -1,8 +1,9 @@
 // The system's EDIT control, subclassed for the classic key model: the control's key handlers
-// see every character, whole, and may replace or swallow it.
+// see every character, whole, and may replace or swallow it. The window procedure is replaced
+// with user32's own means, not the common controls' subclassing, which would load that library
+// at start for this alone.
 #include "forms/win32/widget.h"
 
-#include <commctrl.h>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,15 @@ public:
     explicit EditImpl(TEdit& edit) : Win32Widget(edit) {
         Attach(CreateChild(L"EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE));
         color_ = clWindow;
-        SetWindowSubclass(hwnd_, EditProc, 1, DWORD_PTR(this));
+        SetPropW(hwnd_, kEditProperty, this);
+        g_system = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
         SetMaxLength(0);
     }
-    ~EditImpl() override { RemoveWindowSubclass(hwnd_, EditProc, 1); }
+    ~EditImpl() override {
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_system));
+        RemovePropW(hwnd_, kEditProperty);
+    }
     void SetText(const std::string& text) override { SetWindowTextW(hwnd_, Widen(text).c_str()); }
     void SetMaxLength(int n) override {
         // 0 would be the system's largest limit; the library's "no limit" is the classic one.
@@ -28,10 +34,20 @@ public:
     void SelectAll() override { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
 
 private:
-    static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT_PTR,
-                                     DWORD_PTR ref) {
+    static constexpr const wchar_t* kEditProperty = L"FormsEdit";
+    // The EDIT class's own procedure, the same for every EDIT.
+    static inline WNDPROC g_system = nullptr;
+
+    static LRESULT System(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+        return CallWindowProcW(g_system, hwnd, msg, w, l);
+    }
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+        auto* self = static_cast<EditImpl*>(GetPropW(hwnd, kEditProperty));
+        if (self == nullptr) {
+            return System(hwnd, msg, w, l); // being destroyed, after its control
+        }
         try {
-            return static_cast<EditImpl*>(reinterpret_cast<void*>(ref))->Message(hwnd, msg, w, l);
+            return self->Message(hwnd, msg, w, l);
         } catch (...) {
             KeepException(std::current_exception());
             return 0;
@@ -89,7 +105,13 @@ private:
             backend::Dispatch::Exit(edit);
             break;
         case WM_GETDLGCODE:
-            return DefSubclassProc(hwnd, msg, w, l) | DLGC_WANTALLKEYS;
+            return System(hwnd, msg, w, l) | DLGC_WANTALLKEYS;
+        case WM_NCPAINT:
+            if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
+                PaintEdge(hwnd);
+                return 0;
+            }
+            break;
         default: {
             LRESULT result = 0;
             if (AccessibilityMessage(hwnd, msg, w, l, result)) {
@@ -98,21 +120,41 @@ private:
             break;
         }
         }
-        return DefSubclassProc(hwnd, msg, w, l);
+        return System(hwnd, msg, w, l);
+    }
+
+    // The two pixels of the client edge as the common controls' field draws them: a line of the
+    // shadow colour, then one of the field's own, instead of the sunken edge of the plain EDIT.
+    void PaintEdge(HWND hwnd) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        OffsetRect(&r, -r.left, -r.top);
+        if (HDC dc = GetWindowDC(hwnd)) {
+            FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+            InflateRect(&r, -1, -1);
+            FrameRect(dc, &r, Background());
+            ReleaseDC(hwnd, dc);
+        }
     }
 
     LRESULT Act(HWND hwnd, char32_t key, char32_t typed, LPARAM l) {
         if (key == 0) {
             return 0;
         }
+        // Ctrl+A selects the whole text, as in every field of the system's own; the EDIT
+        // control itself does so only in its common-controls version.
+        if (key == 1) {
+            SendMessageW(hwnd, EM_SETSEL, 0, -1);
+            return 0;
+        }
         if (key == typed && typed < 0x10000) {
-            DefSubclassProc(hwnd, WM_CHAR, WPARAM(typed), l);
+            System(hwnd, WM_CHAR, WPARAM(typed), l);
         } else if (key < 0x10000) {
-            DefSubclassProc(hwnd, WM_CHAR, WPARAM(key), l);
+            System(hwnd, WM_CHAR, WPARAM(key), l);
         } else {
             const char32_t v = key - 0x10000;
-            DefSubclassProc(hwnd, WM_CHAR, WPARAM(0xD800 + (v >> 10)), l);
-            DefSubclassProc(hwnd, WM_CHAR, WPARAM(0xDC00 + (v & 0x3FF)), l);
+            System(hwnd, WM_CHAR, WPARAM(0xD800 + (v >> 10)), l);
+            System(hwnd, WM_CHAR, WPARAM(0xDC00 + (v & 0x3FF)), l);
         }
         return 0;
     }

@@ -130,6 +130,26 @@ TEST_F(MainWindow, PastedTextIsCutToFifteen) {
     EXPECT_EQ(Text(), "111122223333444");
 }
 
+// The field's edge is flat, as the system's current fields are: a line of the shadow colour, then
+// one of the field's own (the plain EDIT would draw a sunken edge of two shades).
+TEST_F(MainWindow, TheFieldHasAFlatEdge) {
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(edit) != FALSE; }));
+    RedrawWindow(edit, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Application->ProcessMessages();
+    RECT r;
+    GetWindowRect(edit, &r);
+    HDC screen = GetDC(nullptr);
+    const COLORREF top[2] = {GetPixel(screen, r.left + 20, r.top),
+                             GetPixel(screen, r.left + 20, r.top + 1)};
+    const COLORREF left[2] = {GetPixel(screen, r.left, r.top + 10),
+                              GetPixel(screen, r.left + 1, r.top + 10)};
+    ReleaseDC(nullptr, screen);
+    for (const COLORREF* edge : {top, left}) {
+        EXPECT_EQ(edge[0], GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(edge[1], GetSysColor(COLOR_WINDOW));
+    }
+}
+
 TEST_F(MainWindow, AClickShowsTheCheckNumberModally) {
     Type(u"12345");
     const Shown s = Click();
