@@ -1,7 +1,6 @@
 // The application on Win32: the message loop, message boxes, the beep, the screen, the session.
 #include "forms/win32/win32.h"
 
-#include <commctrl.h>
 #include <cstdlib>
 
 namespace forms::win32 {
@@ -102,8 +101,6 @@ class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication&) {
         BecomeDpiAware();
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES};
-        InitCommonControlsEx(&icc);
         ApplicationWindow();
     }
 
@@ -140,8 +137,33 @@ public:
         }
     }
 
+    // Message boxes have the system's current look (common controls 6) where the program names
+    // those in its manifest resource 2; the loader reads resource 1 alone, so the library is
+    // loaded only when a message box is shown, not at every start for the edit.
+    static HANDLE CommonControlsContext() {
+        static const HANDLE context = [] {
+            wchar_t file[MAX_PATH];
+            if (GetModuleFileNameW(nullptr, file, MAX_PATH) == 0 ||
+                FindResourceW(nullptr, MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24)) == nullptr) {
+                return INVALID_HANDLE_VALUE;
+            }
+            ACTCTXW actx{};
+            actx.cbSize = sizeof(actx);
+            actx.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+            actx.lpSource = file;
+            actx.hModule = GetModuleHandleW(nullptr);
+            actx.lpResourceName = MAKEINTRESOURCEW(2);
+            return CreateActCtxW(&actx);
+        }();
+        return context;
+    }
+
     TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
                                 TMsgBoxFlags flags, bool rightToLeft) override {
+        ULONG_PTR cookie = 0;
+        const HANDLE context = CommonControlsContext();
+        const bool activated =
+            context != INVALID_HANDLE_VALUE && ActivateActCtx(context, &cookie) != FALSE;
         static_assert(mbOkCancel == MB_OKCANCEL && mbYesNo == MB_YESNO &&
                       mbIconStop == MB_ICONSTOP && mbIconQuestion == MB_ICONQUESTION &&
                       mbIconWarning == MB_ICONWARNING && mbIconInformation == MB_ICONINFORMATION);
@@ -150,6 +172,9 @@ public:
             MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(),
                         flags | (rightToLeft ? MB_RTLREADING : 0u) |
                             (owner == nullptr ? MB_TASKMODAL : 0u) | MB_SETFOREGROUND);
+        if (activated) {
+            DeactivateActCtx(0, cookie);
+        }
         switch (chosen) {
         case IDCANCEL:
             return mrCancel;

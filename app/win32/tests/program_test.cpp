@@ -2,8 +2,10 @@
 // closing, by the session ending, and a damaged description's report and exit code 1.
 #include "app/win32/tests/programs.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 using namespace wintest;
 
@@ -20,6 +22,38 @@ TEST(Program, ShowsItsWindowAndEndsWithZeroWhenClosed) {
     EXPECT_EQ(TextOf(w), kCaption);
     const std::vector<std::string> texts = ChildTexts(w);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "شناسه واريز کننده"), texts.end());
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.ExitCode(), 0);
+}
+
+// The names of the modules loaded in a process, in lower case.
+std::vector<std::wstring> ModulesOf(DWORD process) {
+    std::vector<std::wstring> names;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Module32FirstW(snapshot, &entry); more;
+         more = Module32NextW(snapshot, &entry)) {
+        std::wstring name = entry.szModule;
+        CharLowerW(name.data());
+        names.push_back(name);
+    }
+    CloseHandle(snapshot);
+    return names;
+}
+
+// The window's controls are user32's own: the common controls library, which would cost every
+// start its loading and a megabyte, is left to the message boxes that ask for it.
+TEST(Program, ComesUpWithoutTheCommonControlsLibrary) {
+    Program p(g_program);
+    HWND w = p.WaitForWindow("FormsForm");
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::wstring> modules = ModulesOf(p.ProcessId());
+    ASSERT_NE(std::find(modules.begin(), modules.end(), L"user32.dll"), modules.end());
+    EXPECT_EQ(std::find(modules.begin(), modules.end(), L"comctl32.dll"), modules.end());
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.ExitCode(), 0);
 }
