@@ -1,10 +1,10 @@
 #include "forms/graphics.h"
 
 #include "forms/backend.h"
+#include "forms/png.h"
 #include "forms/text.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -160,25 +160,6 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
 
-std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
 // The size a PNG declares, once its chunk structure and checksums hold; {0, 0} otherwise.
 TSize PngSize(std::span<const std::uint8_t> b) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -193,7 +174,7 @@ TSize PngSize(std::span<const std::uint8_t> b) {
             return {};
         }
         const std::uint8_t* type = &b[at + 4];
-        if (Crc32(type, length + 4) != BigEndian32(type + 4 + length)) {
+        if (png::Crc32(type, length + 4) != BigEndian32(type + 4 + length)) {
             return {};
         }
         const bool ihdr = std::equal(type, type + 4, "IHDR");

@@ -4,6 +4,7 @@
 // whole, never decoded in part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,6 +21,9 @@ struct Image {
 
 // The largest picture decoded, in pixels: what is larger is refused rather than allocated.
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
+
+// The CRC-32 of PNG chunks (and zip files): of a chunk's type and data, stored after them.
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n);
 
 // Decodes `data`; false, with `out` left empty, when it is not a whole, well-formed PNG (a
 // checksum that does not hold, compressed data that is cut or malformed, a palette index beyond
