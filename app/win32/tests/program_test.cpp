@@ -90,6 +90,10 @@ TEST(Program, ItsWindowComesUpAsItWasStarted) {
 // window, which it owns, has no button of its own. What the task bar sends it (minimise, restore,
 // close) acts on the main window.
 TEST(Program, TheTaskBarButtonShowsTheApplicationTitle) {
+    // The pointer is where the task bar is, as when its button is clicked. Over the window, as
+    // the display starts with it, the X server would move its input focus with the window's
+    // hiding and showing, and Wine, seeing that late, would give the foreground to the desktop.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) - 1);
     Program p(g_program);
     HWND w = p.WaitForWindow("FormsForm");
     ASSERT_NE(w, nullptr);
