@@ -334,7 +334,13 @@ TEST_F(ScreenReader, DoesTheWholeJobThroughAccessibilityAlone) {
     const std::vector<Node> after = Descendants(window);
     const Node* close = Find(after, ROLE_SYSTEM_PUSHBUTTON, "بستن");
     ASSERT_NE(close, nullptr);
-    ASSERT_EQ(close->Press(), S_OK);
+    // The press ends the program: its answer to the call can be lost with it (the call is
+    // answered by another of its threads once the press is queued), and that is no failure.
+    const HRESULT closed = close->Press();
+    EXPECT_TRUE(closed == S_OK || closed == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) ||
+                closed == RPC_E_DISCONNECTED || closed == RPC_E_SERVER_DIED ||
+                closed == RPC_E_SERVER_DIED_DNE)
+        << std::hex << closed;
     EXPECT_EQ(program->ExitCode(), 0);
     main = nullptr;
 }
