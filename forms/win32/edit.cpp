@@ -16,14 +16,12 @@ public:
     explicit EditImpl(TEdit& edit) : Win32Widget(edit) {
         Attach(CreateChild(L"EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE));
         color_ = clWindow;
-        SetPropW(hwnd_, kEditProperty, this);
         g_system = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
         SetMaxLength(0);
     }
     ~EditImpl() override {
         SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_system));
-        RemovePropW(hwnd_, kEditProperty);
     }
     void SetText(const std::string& text) override { SetWindowTextW(hwnd_, Widen(text).c_str()); }
     void SetMaxLength(int n) override {
@@ -34,7 +32,6 @@ public:
     void SelectAll() override { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
 
 private:
-    static constexpr const wchar_t* kEditProperty = L"FormsEdit";
     // The EDIT class's own procedure, the same for every EDIT.
     static inline WNDPROC g_system = nullptr;
 
@@ -42,7 +39,10 @@ private:
         return CallWindowProcW(g_system, hwnd, msg, w, l);
     }
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-        auto* self = static_cast<EditImpl*>(GetPropW(hwnd, kEditProperty));
+        if (msg == WM_NCDESTROY) {
+            LeaveWindow(hwnd);
+        }
+        auto* self = dynamic_cast<EditImpl*>(AccessOf(hwnd));
         if (self == nullptr) {
             return System(hwnd, msg, w, l); // being destroyed, after its control
         }

@@ -2,10 +2,36 @@
 // window.
 #include "forms/win32/widget.h"
 
+#include <unordered_map>
+
 namespace forms::win32 {
 
+namespace {
+
+// Looked up for nearly every message: a table of the process's own rather than a window property,
+// which under Wine is a round trip to its server each time (57 us here; a start-up asks ~180 times).
+// Windows are used by the one thread that runs the loop.
+std::unordered_map<HWND, WindowAccess*>& Windows() {
+    static std::unordered_map<HWND, WindowAccess*> windows;
+    return windows;
+}
+
+} // namespace
+
 WindowAccess* AccessOf(HWND hwnd) {
-    return hwnd != nullptr ? static_cast<WindowAccess*>(GetPropW(hwnd, kImplProperty)) : nullptr;
+    if (hwnd == nullptr) {
+        return nullptr;
+    }
+    const auto found = Windows().find(hwnd);
+    return found != Windows().end() ? found->second : nullptr;
+}
+
+void EnterWindow(HWND hwnd, WindowAccess* access) {
+    Windows()[hwnd] = access;
+}
+
+void LeaveWindow(HWND hwnd) {
+    Windows().erase(hwnd);
 }
 
 TShiftState KeyShift() {

@@ -8,7 +8,6 @@
 
 namespace forms::win32 {
 
-inline constexpr const wchar_t* kImplProperty = L"FormsWidget";
 inline constexpr const wchar_t* kFormClass = L"FormsForm";
 inline constexpr const wchar_t* kControlClass = L"FormsControl";
 
@@ -34,6 +33,10 @@ public:
 void PlaceTree(HWND hwnd);
 
 WindowAccess* AccessOf(HWND hwnd);
+// The table AccessOf reads: a window is entered when its control takes it and leaves when the
+// control lets it go or the window is destroyed, whichever comes first.
+void EnterWindow(HWND hwnd, WindowAccess* access);
+void LeaveWindow(HWND hwnd);
 
 TShiftState KeyShift();
 
@@ -46,12 +49,16 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result);
 // A window procedure around a handler: no exception crosses into the system's code.
 template <LRESULT (*Handler)(HWND, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK Guarded(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    LRESULT result = 0;
     try {
-        return Handler(hwnd, msg, w, l);
+        result = Handler(hwnd, msg, w, l);
     } catch (...) {
         KeepException(std::current_exception());
-        return 0;
     }
+    if (msg == WM_NCDESTROY) {
+        LeaveWindow(hwnd); // the last message a window gets
+    }
+    return result;
 }
 
 // A control of a form took the focus: the form gives it back when it is activated again, as a
@@ -73,7 +80,7 @@ public:
     explicit Win32Widget(TControl& owner) : owner_(owner) {}
     ~Win32Widget() override {
         if (hwnd_ != nullptr) {
-            RemovePropW(hwnd_, kImplProperty);
+            LeaveWindow(hwnd_);
             DestroyWindow(hwnd_);
         }
         if (background_ != nullptr) {
@@ -204,7 +211,7 @@ protected:
         if (hwnd_ == nullptr) {
             throw EFormsError("cannot create a window");
         }
-        SetPropW(hwnd_, kImplProperty, static_cast<WindowAccess*>(this));
+        EnterWindow(hwnd_, this);
     }
     void Move() {
         move_pending_ = false;
