@@ -365,6 +365,27 @@ TEST(Windows, AControlWithoutAParentIsNoTopLevelWindow) {
     }
 }
 
+// The backend finds the control behind a window in a table of its own: a window that the system
+// destroys (with its parent's) leaves it then, not when its control is deleted, so that no window
+// made later with the same handle is taken for it.
+TEST(Windows, AWindowTheSystemDestroysNoLongerNamesItsControl) {
+    auto form = NewForm();
+    auto* edit = TComponent::Create<TEdit>(form.get());
+    auto* label = TComponent::Create<TLabel>(form.get());
+    edit->SetParent(form.get());
+    label->SetParent(form.get());
+    const HWND windows[] = {Hwnd(*form), Hwnd(*edit), Hwnd(*label)};
+    for (HWND h : windows) {
+        ASSERT_NE(win32::ControlOf(h), nullptr) << ClassOf(h);
+    }
+    DestroyWindow(Hwnd(*form));
+    for (HWND h : windows) {
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(win32::ControlOf(h), nullptr);
+    }
+    form.reset(); // the controls let go of windows that are gone
+}
+
 TEST(Application, TitleIsTheExecutablesName) {
     EXPECT_EQ(Application->Title(), "forms_win32_tests");
 }
