@@ -2,10 +2,12 @@
 
 #include "forms/text.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -23,17 +25,20 @@ bool IsIdentChar(char c) {
     return IsIdentStart(c) || IsDigit(c);
 }
 
+// The value of each byte as a hex digit, -1 for any other.
+constexpr auto kHexDigits = [] {
+    std::array<std::int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[c] = c >= '0' && c <= '9'   ? std::int8_t(c - '0')
+               : c >= 'A' && c <= 'F' ? std::int8_t(c - 'A' + 10)
+               : c >= 'a' && c <= 'f' ? std::int8_t(c - 'a' + 10)
+                                      : std::int8_t(-1);
+    }
+    return t;
+}();
+
 int HexValue(char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -216,8 +221,21 @@ public:
     // The body of `{ ... }`, read right after the '{' token.
     std::vector<std::uint8_t> ReadBinary(int openLine) {
         std::vector<std::uint8_t> bytes;
+        if (const std::size_t end = text_.find('}', pos_); end != std::string_view::npos) {
+            bytes.reserve((end - pos_) / 2);
+        }
         int high = -1;
         for (;;) {
+            // Whole pairs of digits, what a picture's lines are made of, two at a time.
+            while (high < 0 && pos_ + 1 < text_.size()) {
+                const int a = kHexDigits[static_cast<unsigned char>(text_[pos_])];
+                const int b = kHexDigits[static_cast<unsigned char>(text_[pos_ + 1])];
+                if ((a | b) < 0) {
+                    break;
+                }
+                bytes.push_back(static_cast<std::uint8_t>(a << 4 | b));
+                pos_ += 2;
+            }
             if (pos_ >= text_.size()) {
                 Fail(line_,
                      "missing '}' for binary data opened on line " + std::to_string(openLine));
