@@ -1,6 +1,6 @@
 // ComputeCheckNumber (eight bytes at a time) against a plain scalar loop and against a literal
 // reading of the rule that converts each character with the standard integer conversion, on
-// 15- and 5-digit identifiers, latency-bound (each call waits for the one before) and
+// 15- and 5-digit identifiers, latency-bound (each call waits for the result of the one before) and
 // throughput-bound (independent calls). Each comparison alternates the two sides pair by pair and
 // prints the median of the pairs' ratios.
 // usage: checknumber_bench [pairs]
@@ -61,14 +61,16 @@ double NsSince(std::chrono::steady_clock::time_point start, long calls) {
     return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(calls);
 }
 
-// Each call's identifier depends on the previous result: the time of one call from end to end.
-template <class F> double Latency(std::string id, long calls) {
+// Each call waits for the one before: its identifier is picked from `ids` by the previous result,
+// so that none of its reads can start before that result is known. (Writing the result into one
+// identifier instead would let a byte-at-a-time reader read the other 14 bytes ahead, and make a
+// wide reader wait for the write to reach the cache, a cost of the benchmark's own making.)
+template <class F> double Latency(const std::vector<std::string>& ids, long calls) {
+    const std::size_t mask = ids.size() - 1; // a power of two
     const auto start = std::chrono::steady_clock::now();
     std::int32_t r = 0;
-    const std::size_t last = id.size() - 1;
     for (long k = 0; k < calls; ++k) {
-        id[last] = static_cast<char>('0' + (r & 7));
-        r = F::Check(id);
+        r = F::Check(ids[(static_cast<std::size_t>(k) + static_cast<std::size_t>(r)) & mask]);
     }
     gSink = r;
     return NsSince(start, calls);
@@ -133,17 +135,18 @@ int main(int argc, char** argv) {
         }
     }
     constexpr long kFast = 2'000'000, kSlow = 200'000;
-    const auto long_ids = RandomIdentifiers(15, 4096), short_ids = RandomIdentifiers(5, 4096);
+    constexpr std::size_t kIdentifiers = 4096; // a power of two, for Latency's mask
+    const auto long_ids = RandomIdentifiers(15, kIdentifiers);
+    const auto short_ids = RandomIdentifiers(5, kIdentifiers);
     std::printf("check number, median of %d alternated pairs per comparison:\n", pairs);
     for (const auto& [digits, ids, target] :
          {std::tuple{15, &long_ids, 0.6}, std::tuple{5, &short_ids, 1.0}}) {
-        const std::string one = (*ids)[0];
         char title[96];
         std::snprintf(title, sizeof title, "%d digits, latency-bound", digits);
         Compare(
             title, "library", "plain loop", pairs, target,
-            [&] { return Latency<Library>(one, kFast); },
-            [&] { return Latency<Plain>(one, kFast); });
+            [&] { return Latency<Library>(*ids, kFast); },
+            [&] { return Latency<Plain>(*ids, kFast); });
         std::snprintf(title, sizeof title, "%d digits, throughput-bound", digits);
         Compare(
             title, "library", "plain loop", pairs, target,
@@ -152,8 +155,8 @@ int main(int argc, char** argv) {
         std::snprintf(title, sizeof title, "%d digits, latency-bound, per-character conversion",
                       digits);
         Compare(
-            title, "library", "literal", pairs, 0, [&] { return Latency<Library>(one, kSlow); },
-            [&] { return Latency<Literal>(one, kSlow); });
+            title, "library", "literal", pairs, 0, [&] { return Latency<Library>(*ids, kSlow); },
+            [&] { return Latency<Literal>(*ids, kSlow); });
     }
     return 0;
 }
