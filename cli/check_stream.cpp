@@ -31,6 +31,11 @@ constexpr std::size_t kReadSize = std::size_t{1} << 17;
 // fixed-size move that may run past its end.
 constexpr std::size_t kSlack = 16;
 
+// A range of a file is read to an address as far into its 64 bytes as the range's offset is
+// into the file's: the system copies from its cached pages several times slower, on some
+// processors, between addresses that are not aligned alike.
+constexpr std::size_t kCopyAlignment = 64;
+
 // A block's output and messages are held up to these before they are written: the rest of the
 // block is checked afterwards. Output is at most four times the input (an empty line gives
 // "<TAB>00\n"); a message is some 45 bytes, three times a full-length identifier's line, so only
@@ -79,8 +84,8 @@ struct Buffer {
 struct Slot {
     explicit Slot(std::size_t inputSize)
         // Zeroed, so that the slack copied with an identifier is never uninitialised memory.
-        : input(std::make_unique<char[]>(inputSize + kSlack)), output(kOutputCapacity),
-          messages(kMessageCapacity) {}
+        : input(std::make_unique<char[]>(inputSize + kSlack + kCopyAlignment)),
+          output(kOutputCapacity), messages(kMessageCapacity) {}
 
     std::unique_ptr<char[]> input;
     bool loaded = false; // false: a range of the file, still to be read
@@ -334,7 +339,9 @@ private:
         const std::uint64_t first = slot.ticket > 0 ? begin - 1 : begin;
         const std::uint64_t end = std::min(begin + kReadSize, fileEnd_);
         const std::uint64_t limit = std::min(end + kMaxIdentifierBytes + 2, fileEnd_);
-        char* const buffer = slot.input.get();
+        const auto at = reinterpret_cast<std::uintptr_t>(slot.input.get());
+        char* const buffer =
+            slot.input.get() + ((static_cast<std::uintptr_t>(first) - at) % kCopyAlignment);
         std::size_t got = 0;
         while (got < limit - first) {
             const std::size_t n =
