@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace forms::qt {
 namespace {
@@ -155,28 +159,71 @@ private:
     const QByteArray& b_;
 };
 
-// The file's bytes when it is a whole Tahoma with the interface's letters; empty otherwise.
-QByteArray UsableFontData(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
+// A font file's bytes, mapped read-only as FreeType maps the files it opens itself: a read
+// would copy them, and the system's copy to an address a few bytes into a cache line, where the
+// allocator puts a large block, runs at a fraction of its speed. The mapping goes with the
+// object unless it is kept; a file that cannot be mapped is read.
+class FontBytes {
+public:
+    FontBytes() = default;
+    explicit FontBytes(const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* mapped = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                mapping_ = mapped;
+                size_ = std::size_t(st.st_size);
+                bytes_ = QByteArray::fromRawData(static_cast<const char*>(mapped),
+                                                 qsizetype(st.st_size));
+            }
+        }
+        ::close(fd);
+        if (mapping_ == nullptr) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                bytes_ = file.readAll();
+            }
+        }
     }
-    const QByteArray bytes = f.readAll();
-    const FontFile font(bytes);
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+    ~FontBytes() {
+        bytes_.clear();
+        if (mapping_ != nullptr) {
+            ::munmap(mapping_, size_);
+        }
+    }
+
+    const QByteArray& Bytes() const { return bytes_; }
+    // For the toolkit, which draws from the bytes for as long as the process runs, even after
+    // it has been taken down at exit.
+    void Keep() { mapping_ = nullptr; }
+
+private:
+    void* mapping_ = nullptr;
+    std::size_t size_ = 0;
+    QByteArray bytes_;
+};
+
+// Whether the file's bytes are a whole Tahoma with the interface's letters.
+bool Usable(const FontBytes& font) {
+    const FontFile parsed(font.Bytes());
     // The letters of the Persian interface, with the Arabic forms it shares, digits and Latin.
     static const QString letters =
         QString::fromUtf8("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیيكئآ۰۱۲۳۴۵۶۷۸۹") +
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'.-";
-    if (!font.TablesWhole() || font.Family() != "Tahoma" || !font.Maps(letters)) {
-        return {};
-    }
-    return bytes;
+    return !font.Bytes().isEmpty() && parsed.TablesWhole() && parsed.Family() == "Tahoma" &&
+           parsed.Maps(letters);
 }
 
 } // namespace
 
 bool FontFileUsable(const QString& file) {
-    return !UsableFontData(file).isEmpty();
+    return Usable(FontBytes(file));
 }
 
 void RegisterFonts() {
@@ -189,8 +236,9 @@ void RegisterFonts() {
     if (const char* dir = std::getenv("FORMS_FONT_DIR"); dir != nullptr && *dir != '\0') {
         folder = QString::fromLocal8Bit(dir);
     }
-    if (const QByteArray data = UsableFontData(folder + "/tahoma.ttf"); !data.isEmpty()) {
-        const int id = QFontDatabase::addApplicationFontFromData(data);
+    if (FontBytes font(folder + "/tahoma.ttf"); Usable(font)) {
+        font.Keep(); // once the toolkit has the bytes, whatever it makes of them
+        const int id = QFontDatabase::addApplicationFontFromData(font.Bytes());
         if (id >= 0) {
             Loaded() = QFontDatabase::applicationFontFamilies(id);
         }
