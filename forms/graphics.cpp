@@ -162,34 +162,25 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
 
 // The size a PNG declares, once its chunk structure and checksums hold; {0, 0} otherwise.
 TSize PngSize(std::span<const std::uint8_t> b) {
-    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (b.size() < 8 || !std::equal(kSignature, kSignature + 8, b.begin())) {
+    if (!png::HasSignature(b)) {
         return {};
     }
     TSize size;
     bool first = true;
-    for (std::size_t at = 8; b.size() - at >= 12;) {
-        const std::uint32_t length = BigEndian32(&b[at]);
-        if (length > b.size() - at - 12) {
-            return {};
-        }
-        const std::uint8_t* type = &b[at + 4];
-        if (png::Crc32(type, length + 4) != BigEndian32(type + 4 + length)) {
-            return {};
-        }
-        const bool ihdr = std::equal(type, type + 4, "IHDR");
-        if (first != ihdr || (ihdr && length != 13)) {
+    png::Chunk chunk;
+    for (std::size_t at = png::kFirstChunk; png::NextChunk(b, at, chunk);) {
+        const bool ihdr = chunk.Is("IHDR");
+        if (first != ihdr || (ihdr && chunk.body.size() != 13)) {
             return {};
         }
         if (ihdr) {
-            size = {static_cast<int>(BigEndian32(type + 4)),
-                    static_cast<int>(BigEndian32(type + 8))};
+            size = {static_cast<int>(BigEndian32(chunk.body.data())),
+                    static_cast<int>(BigEndian32(chunk.body.data() + 4))};
         }
         first = false;
-        if (std::equal(type, type + 4, "IEND")) {
+        if (chunk.Is("IEND")) {
             return size.cx > 0 && size.cy > 0 ? size : TSize{};
         }
-        at += 12 + length;
     }
     return {};
 }

@@ -519,8 +519,7 @@ void StorePass(const Header& h, const Pass& p, const std::uint8_t* data, const P
 }
 
 bool DecodeInto(std::span<const std::uint8_t> data, Image& image) {
-    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (data.size() < 8 || !std::equal(kSignature, kSignature + 8, data.begin())) {
+    if (!HasSignature(data)) {
         return false;
     }
     Header h;
@@ -529,20 +528,15 @@ bool DecodeInto(std::span<const std::uint8_t> data, Image& image) {
     bool haveHeader = false, havePalette = false, haveTransparency = false, ended = false;
     int idat = 0; // 0 none yet, 1 in the run of image data chunks, 2 after it
     std::vector<std::uint8_t> z;
-    for (std::size_t at = 8; !ended;) {
-        if (data.size() - at < 12) {
+    for (std::size_t at = kFirstChunk; !ended;) {
+        Chunk chunk;
+        if (!NextChunk(data, at, chunk, kChecksums)) {
             return false;
         }
-        const std::uint32_t length = BigEndian32(&data[at]);
-        if (length > 0x7FFFFFFFu || length > data.size() - at - 12) {
-            return false;
-        }
-        const std::uint8_t* type = &data[at + 4];
-        const std::uint8_t* body = type + 4;
-        if (kChecksums && Crc32(type, length + 4) != BigEndian32(body + length)) {
-            return false;
-        }
-        const auto is = [&](const char* name) { return std::equal(type, type + 4, name); };
+        const std::uint8_t* type = chunk.type;
+        const std::uint8_t* body = chunk.body.data();
+        const auto length = static_cast<std::uint32_t>(chunk.body.size());
+        const auto is = [&](const char* name) { return chunk.Is(name); };
         if (!haveHeader && !is("IHDR")) {
             return false;
         }
@@ -615,7 +609,6 @@ bool DecodeInto(std::span<const std::uint8_t> data, Image& image) {
         } else if ((type[0] & 0x20) == 0) {
             return false; // a chunk the picture cannot be shown without, unknown to us
         }
-        at += 12 + std::size_t(length);
     }
 
     // What the filtered passes take, in bytes: each row with its filter byte.
@@ -664,6 +657,29 @@ bool DecodeInto(std::span<const std::uint8_t> data, Image& image) {
 }
 
 } // namespace
+
+bool HasSignature(std::span<const std::uint8_t> data) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return data.size() >= 8 && std::equal(kSignature, kSignature + 8, data.begin());
+}
+
+bool NextChunk(std::span<const std::uint8_t> data, std::size_t& at, Chunk& chunk, bool checksums) {
+    if (at > data.size() || data.size() - at < 12) {
+        return false;
+    }
+    const std::uint32_t length = BigEndian32(&data[at]);
+    if (length > 0x7FFFFFFFu || length > data.size() - at - 12) {
+        return false;
+    }
+    const std::uint8_t* type = &data[at + 4];
+    if (checksums && Crc32(type, length + 4) != BigEndian32(type + 4 + length)) {
+        return false;
+    }
+    chunk.type = type;
+    chunk.body = data.subspan(at + 8, length);
+    at += 12 + std::size_t(length);
+    return true;
+}
 
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
     static const auto table = [] {

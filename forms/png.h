@@ -4,6 +4,7 @@
 // whole, never decoded in part.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,6 +22,22 @@ struct Image {
 
 // The largest picture decoded, in pixels: what is larger is refused rather than allocated.
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
+
+// Whether `data` starts with the PNG signature, after which its first chunk starts.
+bool HasSignature(std::span<const std::uint8_t> data);
+inline constexpr std::size_t kFirstChunk = 8;
+
+// One chunk of a PNG: its four-letter type and its data.
+struct Chunk {
+    const std::uint8_t* type = nullptr;
+    std::span<const std::uint8_t> body;
+    bool Is(const char* name) const { return std::equal(type, type + 4, name); }
+};
+
+// Reads the chunk that starts at `at` and moves `at` past it; false when the data cuts it short,
+// its length is beyond the format's, or (with `checksums`) its CRC does not hold.
+bool NextChunk(std::span<const std::uint8_t> data, std::size_t& at, Chunk& chunk,
+               bool checksums = true);
 
 // The CRC-32 of PNG chunks (and zip files): of a chunk's type and data, stored after them.
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n);

@@ -580,8 +580,7 @@ namespace forms::backend {
 using win32::ComPtr;
 
 std::unique_ptr<ImageImpl> DecodeImage(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' &&
-        bytes[3] == 'G') {
+    if (png::HasSignature(bytes)) {
         // Our own decoder: the stored pictures are PNGs, and this needs no COM.
         png::Image decoded;
         if (!png::Decode(bytes, decoded)) {
