@@ -165,7 +165,6 @@ private:
 // object unless it is kept; a file that cannot be mapped is read.
 class FontBytes {
 public:
-    FontBytes() = default;
     explicit FontBytes(const QString& path) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
