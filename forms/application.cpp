@@ -211,4 +211,8 @@ void Beep() {
     Application->Impl().Beep();
 }
 
+std::span<const TToolkitOption> ToolkitOptions() {
+    return backend::ToolkitOptions();
+}
+
 } // namespace forms
