@@ -383,25 +383,63 @@ a link to /dev/zero|zero
 glyph data zeroed|glyf
 CASES
 
-# A display that cannot be reached ends the start with one line naming it, and exit code 1.
-while IFS='|' read -r setting named; do
-    status=0
-    # shellcheck disable=SC2086 # the setting is words for env
-    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $setting "$program" </dev/null \
-        >"$work/unreachable.out" 2>"$work/unreachable.err" || status=$?
-    [ "$status" = 1 ] || fail "$setting: exit code $status, not 1: $(cat "$work/unreachable.err")"
-    [ "$(wc -l <"$work/unreachable.err")" = 1 ] ||
-        fail "$setting: not one line on standard error: $(cat "$work/unreachable.err")"
-    grep -qF -- "$named" "$work/unreachable.err" ||
-        fail "$setting: the report does not name $named: $(cat "$work/unreachable.err")"
-    grep -q "make run" "$work/unreachable.err" && fail "$setting: a build instruction in the report"
-    echo "$setting: $(cat "$work/unreachable.err")"
-done <<'CASES'
+# Whatever the machine has, a start prints nothing, and a display that cannot be reached ends the
+# start with one line naming it, and exit code 1: with XDG_RUNTIME_DIR set and without it (where
+# the toolkit and libwayland would each say so), with the toolkit's Wayland plugin and without it
+# (hidden in a mount namespace of the run's own where the machine has it).
+platforms=$(dirname "$(ls /usr/lib/*/qt6/plugins/platforms/libqxcb.so | head -n 1)")
+plugins="as installed"
+if ls "$platforms"/libqwayland-*.so >/dev/null 2>&1 && unshare -rm true 2>/dev/null; then
+    mkdir "$work/platforms"
+    for f in "$platforms"/*.so; do
+        case $(basename "$f") in libqwayland-*) ;; *) cp "$f" "$work/platforms/" ;; esac
+    done
+    printf '#!/bin/sh\nmount --bind "%s" "%s" && exec "$@"\n' "$work/platforms" "$platforms" \
+        >"$work/without-wayland"
+    chmod +x "$work/without-wayland"
+    plugins="as installed|hidden"
+elif ls "$platforms"/libqwayland-*.so >/dev/null 2>&1; then
+    echo "the Wayland plugin hidden: not checked (no mount namespace here)"
+else
+    echo "the Wayland plugin: not installed here, checked without it only"
+fi
+mkdir -m 700 "$work/xdg"
+IFS='|' read -ra plugin_cases <<<"$plugins"
+for runtime in unset set; do
+    for plugin in "${plugin_cases[@]}"; do
+        machine="XDG_RUNTIME_DIR $runtime, Wayland plugin $plugin"
+        runtime_env=(-u XDG_RUNTIME_DIR)
+        [ "$runtime" = set ] && runtime_env=(XDG_RUNTIME_DIR="$work/xdg")
+        run_wrapper=
+        [ "$plugin" = hidden ] && run_wrapper="unshare -rm $work/without-wayland"
+        on_run_shown() { :; }
+        run_closed "$work/start.log" "${runtime_env[@]}"
+        [ ! -s "$work/start.log" ] || fail "$machine: a start printed: $(cat "$work/start.log")"
+        while IFS='|' read -r setting named; do
+            status=0
+            # shellcheck disable=SC2086 # the setting and the wrapper are words for env
+            env "${runtime_env[@]}" env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $setting $run_wrapper \
+                "$program" </dev/null >"$work/unreachable.out" 2>"$work/unreachable.err" ||
+                status=$?
+            what="$machine, $setting"
+            [ "$status" = 1 ] ||
+                fail "$what: exit code $status, not 1: $(cat "$work/unreachable.err")"
+            [ "$(wc -l <"$work/unreachable.err")" = 1 ] ||
+                fail "$what: not one line on standard error: $(cat "$work/unreachable.err")"
+            grep -qF -- "$named" "$work/unreachable.err" ||
+                fail "$what: the report does not name $named: $(cat "$work/unreachable.err")"
+            grep -q "make run" "$work/unreachable.err" &&
+                fail "$what: a build instruction in the report"
+            echo "$what: $(cat "$work/unreachable.err")"
+        done <<'CASES'
 -u DISPLAY DISPLAY=bogus:0|bogus:0
 -u DISPLAY DISPLAY=localhost:179|localhost:179
 -u DISPLAY WAYLAND_DISPLAY=wayland-99|wayland-99
 QT_QPA_PLATFORM=foo|'foo'
 CASES
+    done
+done
+run_wrapper=
 
 # Start-up with a damaged description: a report naming the line, then exit code 1.
 "$broken" >"$work/broken.log" 2>&1 &
