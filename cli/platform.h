@@ -1,5 +1,5 @@
 // What the command line needs of the operating system; the rest of cli/ is plain C++.
-// platform_linux.cpp and platform_windows.cpp are its two sides.
+// platform_linux.cpp and platform_win32.cpp are its two sides.
 #pragma once
 
 #include <cstddef>

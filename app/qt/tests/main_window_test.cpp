@@ -1,7 +1,7 @@
 // The main window as a user meets it, on the offscreen platform: start, the key filter, a click
 // with its result window or error report, maximising and the size limits.
 #include "app/Unit1.h"
-#include "app/tests/shown_main_window.h"
+#include "app/qt/tests/shown_main_window.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 

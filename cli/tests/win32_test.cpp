@@ -197,9 +197,9 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-class CliOnWindows : public testing::TestWithParam<Case> {};
+class CliOnWin32 : public testing::TestWithParam<Case> {};
 
-TEST_P(CliOnWindows, WritesAndExitsAsOnLinux) {
+TEST_P(CliOnWin32, WritesAndExitsAsOnLinux) {
     const Case& c = GetParam();
     for (const Feed feed : {Feed::File, Feed::Pipe}) {
         SCOPED_TRACE(feed == Feed::File ? "file" : "pipe");
@@ -220,7 +220,7 @@ std::string ManyLines(bool output) {
 
 // Bytes, not text: no CR LF translation either way, no end at Ctrl-Z, LF line ends out.
 INSTANTIATE_TEST_SUITE_P(
-    Table, CliOnWindows,
+    Table, CliOnWin32,
     testing::Values(Case{"Arguments",
                          {"12345", "1", "58", "12a45", ""},
                          "",
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each line gets its answer while the input is still open, and when output fails the run ends
 // there and then with exit 2.
-TEST(CliOnWindows, AnswersAsLinesComeAndStopsWhenOutputFails) {
+TEST(CliOnWin32, AnswersAsLinesComeAndStopsWhenOutputFails) {
     TempFile err;
     Pipe in(true), out(false);
     Program program({}, in.read, out.write, err.handle());
