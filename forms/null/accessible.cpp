@@ -35,9 +35,8 @@ AccessibleNode Describe(const TControl& control) {
 }
 
 void AccessibleActivate(TControl& control, int part) {
-    TheWorld().posted.push_back([&control, part] {
-        backend::Dispatch::AccessiblePress(control, part);
-    });
+    TheWorld().posted.push_back(
+        [&control, part] { backend::Dispatch::AccessiblePress(control, part); });
 }
 
 int AccessibleEvents() {

@@ -1,6 +1,7 @@
 // The application's side of the headless window system: its loop runs what was posted until
 // nothing is left or it is told to quit; message boxes are recorded and answered at once.
 #include "forms/application.h"
+
 #include "forms/null/widget.h"
 
 #include <filesystem>
@@ -64,6 +65,10 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication&) {
 
 std::string DisplayProblem() {
     return {};
+}
+
+std::span<const TToolkitOption> ToolkitOptions() {
+    return {}; // no toolkit to read a command line
 }
 
 std::string ExecutableTitle() {

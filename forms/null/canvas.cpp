@@ -71,8 +71,8 @@ void NullCanvas::Span(int x0, int x1, int y, std::uint32_t rgb) {
     if (y < v.top || y >= v.bottom) {
         return;
     }
-    for (int x = std::max(x0 + origin_.x, v.left), end = std::min(x1 + origin_.x, v.right);
-         x < end; ++x) {
+    for (int x = std::max(x0 + origin_.x, v.left), end = std::min(x1 + origin_.x, v.right); x < end;
+         ++x) {
         image_.At(x, y) = kOpaque | rgb;
     }
 }
@@ -105,8 +105,9 @@ void NullCanvas::Shape(const TRect& r, int penWidth, const TPen& pen, const TBru
 }
 
 void NullCanvas::Rectangle(const TRect& r, const TPen& pen, const TBrush& brush) {
-    Shape(r, std::max(pen.Width, 1), pen, brush,
-          [](const TRect& b, int x, int y) { return b.Contains({x, y}); });
+    Shape(r, std::max(pen.Width, 1), pen, brush, [](const TRect& b, int x, int y) {
+        return b.Contains({x, y});
+    });
 }
 
 namespace {
@@ -234,10 +235,9 @@ TSize NullCanvas::TextExtent(const std::string& text, const TFont& font, bool) {
     return MeasureText(font, text);
 }
 
-void NullCanvas::Text(const TRect& r, const std::string& text, const TFont& font,
-                      TTextFlags flags, const TBrush&) {
-    texts_.push_back({TRect::FromSize(r.left + origin_.x, r.top + origin_.y, r.Width(),
-                                      r.Height()),
+void NullCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
+                      const TBrush&) {
+    texts_.push_back({TRect::FromSize(r.left + origin_.x, r.top + origin_.y, r.Width(), r.Height()),
                       text, font.Name(), font.Height(), font.Style(), font.Color(), flags});
 }
 
@@ -282,8 +282,8 @@ void NullCanvas::Image(const TRect& target, const backend::ImageImpl& image) {
 }
 
 void NullCanvas::Clip(const TRect& r) {
-    clip_ = Intersect(bounds_, TRect::FromSize(r.left + origin_.x, r.top + origin_.y, r.Width(),
-                                               r.Height()));
+    clip_ = Intersect(
+        bounds_, TRect::FromSize(r.left + origin_.x, r.top + origin_.y, r.Width(), r.Height()));
 }
 
 std::uint32_t NullCanvas::Pixel(int x, int y) const {

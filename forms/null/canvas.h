@@ -77,8 +77,8 @@ public:
 private:
     void Plot(int x, int y, std::uint32_t rgb);
     void Span(int x0, int x1, int y, std::uint32_t rgb); // x0 <= x < x1, logical coordinates
-    template <class Inside> void Shape(const TRect& r, int penWidth, const TPen& pen,
-                                       const TBrush& brush, Inside inside);
+    template <class Inside>
+    void Shape(const TRect& r, int penWidth, const TPen& pen, const TBrush& brush, Inside inside);
     TRect Visible() const;
 
     NullImage& image_;

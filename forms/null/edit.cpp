@@ -162,9 +162,8 @@ void NullEdit::Act(char32_t key) {
             EraseSelection();
             Changed();
         } else if (caret_ > 0) {
-            const std::size_t n = caret_ >= 2 && Low(text_[caret_ - 1]) && High(text_[caret_ - 2])
-                                      ? 2
-                                      : 1;
+            const std::size_t n =
+                caret_ >= 2 && Low(text_[caret_ - 1]) && High(text_[caret_ - 2]) ? 2 : 1;
             text_.erase(caret_ - n, n);
             caret_ = anchor_ = caret_ - n;
             Changed();

@@ -2,7 +2,6 @@
 // format characters as nothing, the line 1.2 em high. Deterministic, so that geometry a test
 // checks does not depend on the faces a machine has.
 #include "forms/null/canvas.h"
-
 #include "forms/text.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // loop runs what is posted and what a test answers it with; a loop that nothing could end any
 // more ends itself, as a session's end would, and says so (UnendedModalLoops in testing.h).
 #include "forms/form.h"
+
 #include "forms/null/widget.h"
 
 #include <algorithm>

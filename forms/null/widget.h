@@ -6,8 +6,8 @@
 #include "forms/backend.h"
 #include "forms/controls.h"
 #include "forms/form.h"
-#include "forms/stdctrls.h"
 #include "forms/graphics.h"
+#include "forms/stdctrls.h"
 
 #include <functional>
 #include <string>

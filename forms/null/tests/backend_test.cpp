@@ -163,8 +163,7 @@ TEST(NullCanvas, RenderingAFormDrawsItsControlsWhereTheyAre) {
     EXPECT_EQ(texts[0].text, "نام");
     EXPECT_EQ(texts[0].rect.left, form->Label1->Left());
     EXPECT_EQ(texts[0].rect.top, form->Label1->Top());
-    EXPECT_EQ(image->Pixel(form->Edit1->Left() + 1, form->Edit1->Top() + 1),
-              ColorToRGB(clWindow));
+    EXPECT_EQ(image->Pixel(form->Edit1->Left() + 1, form->Edit1->Top() + 1), ColorToRGB(clWindow));
 }
 
 TEST(NullAccessibility, TheTreeIsTheComponentsInTheirOrder) {
