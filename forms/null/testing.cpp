@@ -270,6 +270,21 @@ TCursor CursorOf(const TControl& control) {
     return w != nullptr ? w->CursorSet() : TCursor::crDefault;
 }
 
+int NativeFontSets(const TControl& control) {
+    NullWidgetBase* w = Base(control);
+    return w != nullptr ? w->FontSets() : 0;
+}
+
+int NativeParentSets(const TControl& control) {
+    NullWidgetBase* w = Base(control);
+    return w != nullptr ? w->ParentSets() : 0;
+}
+
+const TFont* NativeFontOf(const TControl& control) {
+    NullWidgetBase* w = Base(control);
+    return w != nullptr ? &w->FontSet() : nullptr;
+}
+
 std::vector<TextSeen> TextsDrawn(TBitmap& bitmap) {
     std::vector<TextSeen> out;
     for (const DrawnText& t : static_cast<NullCanvas&>(bitmap.Canvas().Impl()).Texts()) {

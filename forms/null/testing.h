@@ -71,6 +71,11 @@ bool WindowShown(const TForm& form);
 bool WindowFrameless(const TForm& form);
 TForm* WindowOpener(const TForm& form);
 TCursor CursorOf(const TControl& control);
+// What the library handed the control's native side: how many fonts (the last is FontOf), and
+// how many times a parent.
+int NativeFontSets(const TControl& control);
+int NativeParentSets(const TControl& control);
+const TFont* NativeFontOf(const TControl& control);
 
 // The texts drawn on a bitmap's canvas, in the faces the library chose.
 struct TextSeen {

@@ -124,6 +124,7 @@ bool NullWidgetBase::CanTakeFocus() const {
 }
 
 void NullWidgetBase::DoSetParent(backend::WidgetImpl* parent) {
+    ++parent_sets_;
     NullWidgetBase* p = BaseOf(parent);
     if (p == parent_) {
         return;

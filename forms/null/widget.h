@@ -77,6 +77,9 @@ public:
     const std::string& HintSet() const { return hint_; }
     const std::string& AccessibleNameSet() const { return accessible_name_; }
     NullWidgetBase* TabNext() const { return tab_next_; }
+    // How many times the library handed the widget a font, and a parent.
+    int FontSets() const { return font_sets_; }
+    int ParentSets() const { return parent_sets_; }
     // Shown and enabled, its parents too, in a shown window.
     bool CanTakeFocus() const;
     bool IsShowing() const;
@@ -107,6 +110,8 @@ protected:
     std::string text_;
     std::string hint_;
     std::string accessible_name_;
+    int font_sets_ = 0;
+    int parent_sets_ = 0;
 };
 
 NullWidgetBase* BaseOf(const backend::WidgetImpl* impl);
@@ -121,7 +126,10 @@ public:
     void SetVisible(bool v) override { visible_ = v; }
     void SetEnabled(bool v) override { enabled_ = v; }
     void SetColor(TColor c) override { color_ = c; }
-    void SetFont(const TFont& f) override { font_.Assign(f); }
+    void SetFont(const TFont& f) override {
+        font_.Assign(f);
+        ++font_sets_;
+    }
     void SetCursor(TCursor c) override { cursor_ = c; }
     void SetText(const std::string& text) override { text_ = text; }
     std::string Text() const override { return text_; }

@@ -10,7 +10,7 @@ using namespace forms;
 namespace {
 
 std::unique_ptr<TTestForm> Shown() {
-    auto form = std::make_unique<TTestForm>(nullptr);
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
     form->LoadFromResource(TTestForm::StaticClassInfo());
     form->Show();
     return form;
@@ -75,7 +75,7 @@ TEST(NullEdit, PasteKeepsTheFirstLineCutToTheLimitNeverInsideACharacter) {
 TEST(NullModal, TheAnswerEndsTheLoopAndTheFocusReturnsToTheOpener) {
     auto form = Shown();
     form->Edit1->SetFocus();
-    auto dialog = std::make_unique<TForm>(nullptr);
+    auto dialog = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
     dialog->SetCaption("dialog");
     bool wasActive = false;
     TForm* opener = nullptr;
@@ -96,7 +96,7 @@ TEST(NullModal, TheAnswerEndsTheLoopAndTheFocusReturnsToTheOpener) {
 // Nothing can end a headless loop that no answer ends: it ends itself, as at a session's end
 // (mrCancel), and says so.
 TEST(NullModal, ALoopThatNothingAnswersEndsItselfAndIsReported) {
-    auto dialog = std::make_unique<TForm>(nullptr);
+    auto dialog = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
     dialog->SetCaption("unanswered");
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     EXPECT_EQ(null::UnendedModalLoops(), std::vector<std::string>{"unanswered"});
@@ -104,7 +104,7 @@ TEST(NullModal, ALoopThatNothingAnswersEndsItselfAndIsReported) {
 }
 
 TEST(NullModal, PostedWorkRunsInsideTheLoop) {
-    auto dialog = std::make_unique<TForm>(nullptr);
+    auto dialog = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
     null::WhenModal([](TForm& shown) { null::Post([&shown] { shown.Close(); }); });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     EXPECT_TRUE(null::UnendedModalLoops().empty());
