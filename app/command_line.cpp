@@ -20,8 +20,8 @@ const forms::TToolkitOption* FindToolkitOption(std::string_view arg,
             valueAttached = false;
             return &o;
         }
-        if (o.takesValue && name.size() > o.name.size() && name.substr(0, o.name.size()) == o.name &&
-            name[o.name.size()] == '=') {
+        if (o.takesValue && name.size() > o.name.size() &&
+            name.substr(0, o.name.size()) == o.name && name[o.name.size()] == '=') {
             valueAttached = true;
             return &o;
         }
@@ -78,7 +78,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
 std::string Usage(std::string_view program, std::span<const forms::TToolkitOption> toolkit) {
     std::string p(program);
-    std::string text = "Usage: " + p + " [OPTION]...\n"
+    std::string text = "Usage: " + p +
+                       " [OPTION]...\n"
                        "Shows the two-digit check number of a depositor identifier in a window.\n"
                        "\n"
                        "  --help          show this help and exit\n"

@@ -127,6 +127,40 @@ void SetTextDirection(QMessageBox& box, Qt::LayoutDirection direction) {
     }
 }
 
+bool IsSocket(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Whether the sound library has anything to play on: a sound server's socket, a playback device
+// of the kernel's, or an ALSA configuration that may name another. Without any, ALSA would say so
+// in lines of its own on standard error at the first beep.
+bool SoundOutputPresent() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') {
+        return true;
+    }
+    std::vector<std::string> runtimes;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
+        runtimes.emplace_back(runtime);
+    }
+    runtimes.push_back("/run/user/" + std::to_string(::getuid()));
+    for (const std::string& dir : runtimes) {
+        if (IsSocket(dir + "/pulse/native") || IsSocket(dir + "/pipewire-0")) {
+            return true;
+        }
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') {
+            return true;
+        }
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::exists("/etc/asound.conf", ec) ||
+           (home != nullptr && std::filesystem::exists(std::string(home) + "/.asoundrc", ec));
+}
+
 // The sound theme's bell through libcanberra, loaded at the first beep: most runs never beep,
 // and the library with its dependencies is a measurable part of the start-up.
 class Bell {
@@ -139,7 +173,7 @@ public:
             ::dlclose(library_);
         }
     }
-    // False when there is no sound library, theme or server.
+    // False when there is no sound device, library, theme or server.
     bool Play() {
         if (!tried_) {
             tried_ = true;
@@ -159,6 +193,9 @@ public:
 
 private:
     void Open() {
+        if (!SoundOutputPresent()) {
+            return;
+        }
         library_ = ::dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_LOCAL);
         if (library_ == nullptr) {
             return;
@@ -401,7 +438,7 @@ public:
         if (bell_.Play()) {
             return;
         }
-        // No sound theme or no sound server: the display's bell.
+        // No sound device, theme or server: the display's bell.
         QApplication::beep();
     }
 
