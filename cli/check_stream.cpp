@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -236,8 +237,14 @@ public:
             slots_.push_back(std::make_unique<Slot>(inputSize));
         }
         // The calling thread is one of them: it checks blocks while it waits for one to write.
+        // A thread the system cannot start (out of memory or threads) only leaves fewer workers.
+        threads_.reserve(workers);
         for (unsigned i = 1; workers > 1 && i < workers; ++i) {
-            threads_.emplace_back(&Pipeline::Work, this);
+            try {
+                threads_.emplace_back(&Pipeline::Work, this);
+            } catch (const std::system_error&) {
+                break;
+            }
         }
     }
 
