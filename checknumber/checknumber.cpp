@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace checknumber {
 namespace {

@@ -146,7 +146,8 @@ Input::Input(int fd) : fd_(fd), head_(std::make_unique_for_overwrite<char[]>(kSt
     const bool file = platform::RegularFile(fd, offset, size);
     if (file) {
         // Looked at in place, for the workers to read in ranges.
-        const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(kStartBytes, size - offset));
+        const std::size_t most =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kStartBytes, size - offset));
         std::size_t got = 0;
         while (got < most) {
             const std::size_t n = platform::ReadAt(fd, head_.get() + got, most - got, offset + got);

@@ -14,9 +14,9 @@ enum class Encoding { Utf8, Utf16Le, Utf16Be };
 // What the start of the input says about the rest.
 struct InputStart {
     Encoding encoding = Encoding::Utf8;
-    std::size_t mark = 0;   // bytes of byte-order mark, not data
-    bool unmarked = false;  // UTF-16 (as `encoding` says) without a mark: refused
-    bool decided = true;    // false: more bytes are needed to tell
+    std::size_t mark = 0;  // bytes of byte-order mark, not data
+    bool unmarked = false; // UTF-16 (as `encoding` says) without a mark: refused
+    bool decided = true;   // false: more bytes are needed to tell
 };
 
 // The bytes that LookAtStart reads at most; a first line longer than that is judged by them.
@@ -46,7 +46,7 @@ public:
 
 private:
     const bool bigEndian_;
-    bool odd_ = false;  // a byte of a unit is held
+    bool odd_ = false; // a byte of a unit is held
     unsigned char oddByte_ = 0;
     char16_t high_ = 0; // a high surrogate is held
 };
@@ -70,7 +70,8 @@ public:
         return end_ > 0;
     }
 
-    // Otherwise: at most `most` (at least kSmallestRead) bytes of UTF-8, waiting for them; 0 at the end.
+    // Otherwise: at most `most` (at least kSmallestRead) bytes of UTF-8, waiting for them; 0 at the
+    // end.
     std::size_t Read(char* into, std::size_t most);
     // Whether Read would return at once (see platform::InputWaiting).
     bool Waiting() const;

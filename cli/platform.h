@@ -11,8 +11,8 @@
 namespace cli::platform {
 
 // Reads at most `most` bytes of `fd`, waiting for them even when the descriptor is non-blocking;
-// 0 at the end of input. A console gives its text in UTF-8 (`most` at least 16 there). Throws std::system_error ("cannot
-// read standard input").
+// 0 at the end of input. A console gives its text in UTF-8 (`most` at least 16 there). Throws
+// std::system_error ("cannot read standard input").
 std::size_t Read(int fd, char* into, std::size_t most);
 
 // Whether `fd` is a regular file that can be read in ranges, with where it stands and its size.

@@ -189,8 +189,8 @@ void Write(int fd, const char* data, std::size_t size, const std::string& what) 
             continue;
         }
         // A pipe whose reader has gone: ERROR_NO_DATA, which the runtime calls EINVAL.
-        if (n < 0 && (errno == EPIPE || _doserrno == ERROR_NO_DATA ||
-                      _doserrno == ERROR_BROKEN_PIPE)) {
+        if (n < 0 &&
+            (errno == EPIPE || _doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE)) {
             throw std::runtime_error(what + ": broken pipe");
         }
         if (n <= 0) {
@@ -247,7 +247,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     }
     std::vector<std::string> args;
     for (int i = 1; i < count; ++i) {
-        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        const int size =
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
         std::string arg(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
         ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
         arg.pop_back(); // the terminating NUL

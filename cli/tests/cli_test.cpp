@@ -301,9 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FormatCharactersNamed",
              {"\xE2\x80\x8E"
               "12",
-              "1\xE2\x80\x8F", "1\xE2\x80\x8C"
+              "1\xE2\x80\x8F",
+              "1\xE2\x80\x8C"
               "2",
-              "\xE2\x80\x8D", "\xE2\x80\xAE"
+              "\xE2\x80\x8D",
+              "\xE2\x80\xAE"
               "21",
               "\xE2\x81\xA7", kMark + "1", "\xDB\xB1"},
              "",
@@ -366,23 +368,41 @@ INSTANTIATE_TEST_SUITE_P(
         // A byte-order mark at the start is not data: the first line is as if it were not there,
         // and the output has none.
         Case{"ByteOrderMark", {}, kMark + "12345\r\n1\n", "12345\t01\n1\t08\n", "", 0},
-        Case{"ByteOrderMarkBeforeAFailure", {}, kMark + "12a\n1", "12a\t\n1\t08\n",
-             Failed(1, "a"), 1},
+        Case{"ByteOrderMarkBeforeAFailure",
+             {},
+             kMark + "12a\n1",
+             "12a\t\n1\t08\n",
+             Failed(1, "a"),
+             1},
         Case{"ByteOrderMarkAlone", {}, kMark, "", "", 0},
         Case{"ByteOrderMarkThenEmptyLine", {}, kMark + "\n", "\t00\n", "", 0},
-        Case{"SecondByteOrderMark", {}, kMark + kMark + "1\n", kMark + "1\t\n", Failed(1, "U+FEFF"),
+        Case{"SecondByteOrderMark",
+             {},
+             kMark + kMark + "1\n",
+             kMark + "1\t\n",
+             Failed(1, "U+FEFF"),
              1},
         Case{"CutByteOrderMark", {}, "\xEF\xBB", "\xEF\xBB\t\n", Failed(1, kReplacement), 1},
         // UTF-16 with its mark, as a spreadsheet's Unicode text: the same as its UTF-8.
-        Case{"Utf16Le", {}, Utf16(kText, false), kTextOut,
-             Failed(2, "\xDB\xB1") + Failed(3, "U+200E") + Failed(4, "\xF0\x9F\x98\x80"), 1},
-        Case{"Utf16Be", {}, Utf16(kText, true), kTextOut,
-             Failed(2, "\xDB\xB1") + Failed(3, "U+200E") + Failed(4, "\xF0\x9F\x98\x80"), 1},
+        Case{"Utf16Le",
+             {},
+             Utf16(kText, false),
+             kTextOut,
+             Failed(2, "\xDB\xB1") + Failed(3, "U+200E") + Failed(4, "\xF0\x9F\x98\x80"),
+             1},
+        Case{"Utf16Be",
+             {},
+             Utf16(kText, true),
+             kTextOut,
+             Failed(2, "\xDB\xB1") + Failed(3, "U+200E") + Failed(4, "\xF0\x9F\x98\x80"),
+             1},
         Case{"Utf16MarkAlone", {}, "\xFF\xFE", "", "", 0},
         // A lone surrogate and a last odd byte have no character: named as a bad byte is.
         Case{"Utf16Broken",
              {},
-             Utf16("1\n", false) + std::string("\x00\xD8\n\x00" "1\x00\xFF", 7),
+             Utf16("1\n", false) + std::string("\x00\xD8\n\x00"
+                                               "1\x00\xFF",
+                                               7),
              "1\t08\n" + kReplacement + "\t\n1" + kReplacement + "\t\n",
              Failed(2, kReplacement) + Failed(3, kReplacement),
              1},
@@ -821,7 +841,7 @@ TEST(CliPipeline, SameOutputForAnyNumberOfWorkers) {
 TEST_P(CliLines, Utf16AsItsUtf8) {
     std::mt19937 rng(20261219);
     const std::vector<std::string> others = {"\xDB\xB5", "\xF0\x9F\x98\x80", "\xE2\x80\x8E", "a",
-                                             "\t", "\xEF\xBB\xBF"};
+                                             "\t",       "\xEF\xBB\xBF"};
     std::string text = "1\n"; // not a mark at the start, which only UTF-8 would skip
     for (int line = 0; line < 60000; ++line) {
         const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 17)(rng);

@@ -283,35 +283,30 @@ const std::string kTextErr =
 
 INSTANTIATE_TEST_SUITE_P(
     Text, CliOnWin32,
-    testing::Values(Case{"PersianArgument", {"\xDB\xB1\xDB\xB2\xDB\xB3"}, "", "\n",
-                         Failed(1, "\xDB\xB1"), 1},
-                    Case{"InvisibleArguments",
-                         {"\xE2\x80\x8E"
-                          "12",
-                          "1\xE2\x80\x8C"
-                          "2",
-                          "\xE2\x80\xAE"
-                          "21"},
-                         "",
-                         "\n\n\n",
-                         Failed(1, "U+200E") + Failed(2, "U+200C") + Failed(3, "U+202E"),
-                         1},
-                    Case{"ByteOrderMark",
-                         {},
-                         "\xEF\xBB\xBF" + kText,
-                         kTextOut,
-                         kTextErr,
-                         1},
-                    Case{"Utf16Le", {}, Utf16(kText, false), kTextOut, kTextErr, 1},
-                    Case{"Utf16Be", {}, Utf16(kText, true), kTextOut, kTextErr, 1},
-                    Case{"Utf16WithoutMark",
-                         {},
-                         Utf16(kText, false, false),
-                         "",
-                         "depositor-check-cli: standard input looks like UTF-16 LE without a "
-                         "byte-order mark: give it as UTF-8, or as UTF-16 with its byte-order "
-                         "mark\n",
-                         2}),
+    testing::Values(
+        Case{"PersianArgument", {"\xDB\xB1\xDB\xB2\xDB\xB3"}, "", "\n", Failed(1, "\xDB\xB1"), 1},
+        Case{"InvisibleArguments",
+             {"\xE2\x80\x8E"
+              "12",
+              "1\xE2\x80\x8C"
+              "2",
+              "\xE2\x80\xAE"
+              "21"},
+             "",
+             "\n\n\n",
+             Failed(1, "U+200E") + Failed(2, "U+200C") + Failed(3, "U+202E"),
+             1},
+        Case{"ByteOrderMark", {}, "\xEF\xBB\xBF" + kText, kTextOut, kTextErr, 1},
+        Case{"Utf16Le", {}, Utf16(kText, false), kTextOut, kTextErr, 1},
+        Case{"Utf16Be", {}, Utf16(kText, true), kTextOut, kTextErr, 1},
+        Case{"Utf16WithoutMark",
+             {},
+             Utf16(kText, false, false),
+             "",
+             "depositor-check-cli: standard input looks like UTF-16 LE without a "
+             "byte-order mark: give it as UTF-8, or as UTF-16 with its byte-order "
+             "mark\n",
+             2}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CliOnWin32, SlashQuestionPrintsTheHelp) {
@@ -403,8 +398,8 @@ public:
             }
         }
         DWORD written = 0;
-        EXPECT_TRUE(WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()),
-                                       &written));
+        EXPECT_TRUE(
+            WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()), &written));
     }
 
     // The screen's text, its rows joined by LF with their trailing spaces cut.
