@@ -175,15 +175,13 @@ constexpr Range kInvisible[] = {
 } // namespace
 
 bool IsInvisible(char32_t character) noexcept {
+    if (character < 0x80) { // what most failing identifiers have
+        return character < 0x20 || character == 0x7F;
+    }
     const Range* const end = std::end(kInvisible);
     const Range* r = std::lower_bound(std::begin(kInvisible), end, character,
                                       [](const Range& a, char32_t c) { return a.last < c; });
     return r != end && r->first <= character;
-}
-
-CharacterName::CharacterName(std::string_view text) noexcept
-    : size_(static_cast<unsigned char>(text.size() < kMost ? text.size() : kMost)) {
-    std::memcpy(text_, text.data(), size_);
 }
 
 std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
@@ -193,7 +191,12 @@ std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
 CharacterName FailingCharacter(std::string_view identifier) noexcept {
     const std::size_t n = identifier.size() < kLength ? identifier.size() : kLength;
     for (std::size_t i = 0; i < n; ++i) {
-        if (unsigned{static_cast<unsigned char>(identifier[i])} - unsigned{'0'} > 9) {
+        const auto byte = static_cast<unsigned char>(identifier[i]);
+        if (unsigned{byte} - unsigned{'0'} > 9) {
+            // Visible ASCII, what most failing identifiers have, is itself.
+            if (byte >= 0x20 && byte < 0x7F) {
+                return CharacterName(identifier[i]);
+            }
             return NamedCharacter(identifier, i);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,7 +40,11 @@ bool IsInvisible(char32_t character) noexcept;
 class CharacterName {
 public:
     CharacterName() = default;
-    explicit CharacterName(std::string_view text) noexcept; // at most kMost bytes
+    explicit CharacterName(char one) noexcept : text_{one}, size_(1) {}
+    explicit CharacterName(std::string_view text) noexcept // at most kMost bytes
+        : size_(static_cast<unsigned char>(text.size() < kMost ? text.size() : kMost)) {
+        std::memcpy(text_, text.data(), size_);
+    }
     std::string_view View() const noexcept { return {text_, size_}; }
     operator std::string_view() const noexcept { return View(); }
     friend bool operator==(const CharacterName& a, std::string_view b) noexcept {
