@@ -335,7 +335,7 @@ echo "the session's bus: connected as $connected"
 mkdir "$work/fonts"
 tahoma=/usr/share/wine/fonts/tahoma.ttf
 limit="prlimit --as=4000000000 --"
-ldd "$program" | grep -q libasan && limit=
+[[ $(ldd "$program") == *libasan* ]] && limit=
 damage() { # <case>: puts that Tahoma into the folder
     rm -f "$work/fonts/tahoma.ttf"
     case $1 in
