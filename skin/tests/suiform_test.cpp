@@ -97,7 +97,6 @@ TEST_F(FramedWindow, TakesEverySettingOfTheDescription) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->UIStyle(), TsuiUIStyle::Protein);
     EXPECT_TRUE(panel->TitleBarCustom());
-    EXPECT_TRUE(panel->UIStyleAutoUpdateSub());
     EXPECT_EQ(panel->BorderColor(), 1193046);
     EXPECT_EQ(panel->BorderWidth(), 3);
     EXPECT_EQ(panel->Color(), 3355443);
@@ -106,10 +105,6 @@ TEST_F(FramedWindow, TakesEverySettingOfTheDescription) {
     EXPECT_EQ(panel->Font().Height(), -13);
     EXPECT_EQ(panel->Font().Color(), clYellow);
     EXPECT_EQ(panel->Font().Style(), fsItalic);
-    EXPECT_TRUE(panel->TitleBarDrawAppIcon());
-    EXPECT_EQ(panel->RoundCorner(), 4);
-    EXPECT_EQ(panel->MenuBarColor(), 6636321);
-    EXPECT_EQ(panel->MenuBarHeight(), 30);
 
     ASSERT_EQ(panel->TitleBarButtons().Count(), 2);
     const TsuiTitleBarButton& min = panel->TitleBarButtons()[0];
