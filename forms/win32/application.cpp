@@ -221,10 +221,6 @@ private:
 
 } // namespace
 
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
-}
-
 HWND ApplicationWindow() {
     static HWND app = [] {
         WNDCLASSEXW wc{};
@@ -312,10 +308,6 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
 
 // Windows hands a program its command line untouched: no toolkit reads options from it.
 std::span<const TToolkitOption> ToolkitOptions() {
-    return {};
-}
-
-std::string DisplayProblem() {
     return {};
 }
 
