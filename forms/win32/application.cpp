@@ -10,11 +10,6 @@ int g_beeps = 0;
 
 namespace {
 
-std::exception_ptr& Kept() {
-    static std::exception_ptr kept;
-    return kept;
-}
-
 const wchar_t* const kApplicationClass = L"FormsApplication";
 constexpr UINT kHandOnActivation = WM_APP + 1;
 
@@ -225,10 +220,6 @@ private:
 
 } // namespace
 
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
-}
-
 HWND ApplicationWindow() {
     static HWND app = [] {
         WNDCLASSEXW wc{};
@@ -298,18 +289,6 @@ HWND MessageBoxOwner() {
     return g_box_owner;
 }
 
-void KeepException(std::exception_ptr e) {
-    if (!Kept()) {
-        Kept() = std::move(e);
-    }
-}
-
-void ReportKeptException() {
-    if (std::exception_ptr e = std::exchange(Kept(), nullptr)) {
-        backend::Dispatch::Guard([&] { std::rethrow_exception(e); });
-    }
-}
-
 } // namespace forms::win32
 
 namespace forms::backend {
@@ -320,10 +299,6 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
 
 // Windows hands a program its command line untouched: no toolkit reads options from it.
 std::span<const TToolkitOption> ToolkitOptions() {
-    return {};
-}
-
-std::string DisplayProblem() {
     return {};
 }
 
