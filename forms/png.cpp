@@ -589,8 +589,10 @@ bool DecodeInto(std::span<const std::uint8_t> data, Image& image) {
                     return false;
                 }
                 t.keyed = true;
+                // Only the bit depth's low bits of a key count; encoders leave the rest zero.
+                const unsigned mask = h.depth == 16 ? 0xFFFFu : (1u << h.depth) - 1;
                 for (int i = 0; i < n; ++i) {
-                    t.key[std::size_t(i)] = unsigned(body[2 * i]) << 8 | body[2 * i + 1];
+                    t.key[std::size_t(i)] = (unsigned(body[2 * i]) << 8 | body[2 * i + 1]) & mask;
                 }
             } else {
                 return false; // these carry opacity of their own
@@ -672,6 +674,12 @@ bool NextChunk(std::span<const std::uint8_t> data, std::size_t& at, Chunk& chunk
         return false;
     }
     const std::uint8_t* type = &data[at + 4];
+    const auto letter = [](std::uint8_t c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    if (!std::all_of(type, type + 4, letter)) {
+        return false;
+    }
     if (checksums && Crc32(type, length + 4) != BigEndian32(type + 4 + length)) {
         return false;
     }

@@ -35,7 +35,8 @@ struct Chunk {
 };
 
 // Reads the chunk that starts at `at` and moves `at` past it; false when the data cuts it short,
-// its length is beyond the format's, or (with `checksums`) its CRC does not hold.
+// its length is beyond the format's, its type is not four ASCII letters, or (with `checksums`)
+// its CRC does not hold.
 bool NextChunk(std::span<const std::uint8_t> data, std::size_t& at, Chunk& chunk,
                bool checksums = true);
 

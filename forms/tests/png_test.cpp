@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Bytes = std::vector<std::uint8_t>;
 using forms::png::Decode;
 using forms::png::Image;
@@ -129,6 +130,16 @@ TEST(Png, EachKindOfPictureGivesItsPremultipliedPixels) {
          {0x00000000u, 0xFF080808u}},
         {"RGB with a transparent colour",
          {2, 1, 8, 2, 0, {}, {0, 1, 0, 2, 0, 3}, {0, 1, 2, 3, 1, 2, 4}},
+         {0x00000000u, 0xFF010204u}},
+        // A key's bits above the bit depth are not compared.
+        {"grey, 8 bits, a key with a high byte",
+         {2, 1, 8, 0, 0, {}, {0xAB, 0x07}, {0, 0x07, 0x08}},
+         {0x00000000u, 0xFF080808u}},
+        {"grey, 2 bits, a key with bits above the second",
+         {2, 1, 2, 0, 0, {}, {0x00, 0xFE}, {0, 0b10010000}},
+         {0x00000000u, 0xFF555555u}},
+        {"RGB, 8 bits, a key with high bytes",
+         {2, 1, 8, 2, 0, {}, {0x80, 1, 0xFF, 2, 0x01, 3}, {0, 1, 2, 3, 1, 2, 4}},
          {0x00000000u, 0xFF010204u}},
         {"palette, 2 bits, the second colour half transparent",
          {3, 1, 2, 3, 0, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0}, {0xFF, 0x80}, {0, 0b00011000}},
@@ -303,6 +314,13 @@ TEST(Png, DamagedDataIsRefused) {
                          b.insert(b.end(), png.begin() + 33, png.end());
                          return b;
                      }()});
+    // Chunk types of four ASCII letters only, with a checksum that holds, ancillary or not.
+    for (const std::string& type : {"ta#t"s, "t1xt"s, "t xt"s, "t\xE9xt"s, "T\0XT"s, "tEX\x7F"s}) {
+        Bytes b(png.begin(), png.begin() + 33);
+        Chunk(b, type, {1});
+        b.insert(b.end(), png.begin() + 33, png.end());
+        cases.push_back({"a chunk type of other than letters: " + testing::PrintToString(type), b});
+    }
     {
         Bytes b = png;
         b[png.size() - 20] ^= 0x01; // the image data's checksum no longer holds
