@@ -289,7 +289,8 @@ TEST(Png, DamagedDataIsRefused) {
         cases.push_back({what, Png(p)});
     };
     with("a filter type the format does not have", [](Picture& p) { p.scanlines[0] = 5; });
-    with("a row short", [](Picture& p) { p.scanlines.resize(p.scanlines.size() - 6); });
+    with("a row short",
+         [](Picture& p) { p.scanlines.erase(p.scanlines.end() - 6, p.scanlines.end()); });
     with("a byte too many", [](Picture& p) { p.scanlines.push_back(0); });
     with("a bit depth its colour type does not have", [](Picture& p) { p.depth = 4, p.type = 2; });
     with("an unknown colour type", [](Picture& p) { p.type = 5; });
