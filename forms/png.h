@@ -1,7 +1,8 @@
 // A PNG decoder of our own, for backends whose platform decodes pictures only through a heavy
 // service (Windows' imaging component needs COM): every colour type and bit depth, interlaced or
-// not, to premultiplied 32-bit pixels. It is strict: damaged or incomplete data is refused as a
-// whole, never decoded in part.
+// not, to premultiplied 32-bit pixels. Chunks, filters and colour types are ours; the compressed
+// data is inflated by zlib. It is strict: damaged or incomplete data is refused as a whole, never
+// decoded in part.
 #pragma once
 
 #include <algorithm>

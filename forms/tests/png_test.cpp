@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#if __has_include(<zlib.h>)
 #include <zlib.h>
-#define DC_HAVE_ZLIB 1
-#endif
 
 namespace {
 
@@ -233,7 +230,6 @@ TEST(Png, InterlacedPassesFillThePicture) {
     }
 }
 
-#ifdef DC_HAVE_ZLIB
 // Compressed as encoders do: the fixed code, dynamic codes, and a stream cut into several image
 // data chunks.
 TEST(Png, CompressedDataOfEitherCodeIsInflated) {
@@ -268,7 +264,6 @@ TEST(Png, CompressedDataOfEitherCodeIsInflated) {
         EXPECT_EQ(image.pixels, expected) << "strategy " << strategy << ", in chunks";
     }
 }
-#endif
 
 // Damage of every kind is refused, and the image is left empty.
 TEST(Png, DamagedDataIsRefused) {
