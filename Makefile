@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
 .PHONY: all deps build test test-stress bench clean asan run package package-test windows \
-	windows-test windows-package
+	windows-test windows-package format lint
 
 all: build
 
@@ -79,6 +79,14 @@ bench: $(STAMP)
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# The C++ sources formatted by .clang-format with clang-format 14 (scripts/format).
+format: $(STAMP)
+	scripts/format
+
+# shellcheck over scripts/ and .ci/, and the sources' formatting checked (scripts/lint).
+lint: $(STAMP)
+	scripts/lint
 
 clean:
 	rm -rf build

@@ -1,17 +1,18 @@
-// The program: bring up the application, create the main window from its description, run.
+// The program: read the command line, bring up the application, create the main window from its
+// description, run.
 #include "app/Unit1.h"
+#include "app/command_line.h"
 #include "app/version.h"
 #include "forms/application.h"
 
-#include <cstdio>
-#include <cstring>
-
 int main(int argc, char** argv) {
-    // Answered before the application starts: it needs no display.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("depositor-check " DEPOSITOR_CHECK_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+    // Answered before the application starts: none of it needs a display.
+    const app::CommandLine line = app::ParseCommandLine(argc, argv);
+    if (const int code = app::AnswerCommandLine(line, "depositor-check", DEPOSITOR_CHECK_VERSION);
+        code >= 0) {
+        return code;
     }
+    forms::Application->SetToolkitArguments(line.toolkit);
     forms::Application->WindowMenuCaptions = {"بازگرداني", "کوچک کردن", "بزرگ کردن", "بستن",
                                               "منوي پنجره"};
     forms::Application->SetDesktopName(DC_APP_ID);

@@ -85,8 +85,8 @@ Run Measure(const std::vector<std::string>& args, const std::vector<std::string>
     char buf[256];
     // Up to the report's line end, not the pipe's end: Wine's own processes, started by the
     // first program, keep the pipe open.
-    for (ssize_t n; text.find('\n') == std::string::npos &&
-                    (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+    for (ssize_t n;
+         text.find('\n') == std::string::npos && (n = ::read(out[0], buf, sizeof buf)) > 0;) {
         text.append(buf, static_cast<std::size_t>(n));
     }
     ::close(out[0]);

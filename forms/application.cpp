@@ -207,4 +207,8 @@ void Beep() {
     Application->Impl().Beep();
 }
 
+std::span<const TToolkitOption> ToolkitOptions() {
+    return backend::ToolkitOptions();
+}
+
 } // namespace forms

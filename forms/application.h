@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace forms {
@@ -30,6 +31,9 @@ enum TMsgBoxFlag : unsigned {
 };
 using TMsgBoxFlags = unsigned;
 
+// The backend's toolkit's options; none where the toolkit reads no command line (Win32).
+std::span<const TToolkitOption> ToolkitOptions();
+
 class TApplication : public TComponent {
     FORMS_CLASS(TApplication)
 public:
@@ -38,6 +42,9 @@ public:
 
     // Brings up the window system. Safe to call twice.
     void Initialize();
+    // The toolkit's options from the command line (ToolkitOptions), for Initialize to hand on.
+    void SetToolkitArguments(std::vector<std::string> args) { toolkit_args_ = std::move(args); }
+    const std::vector<std::string>& ToolkitArguments() const { return toolkit_args_; }
     bool Initialized() const { return impl_ != nullptr; }
 
     // A new T owned by the application, its components created from the resource named after T;
@@ -101,6 +108,7 @@ private:
     std::vector<std::function<void()>> clear_references_;
     std::string title_;
     std::string desktop_name_;
+    std::vector<std::string> toolkit_args_;
     bool terminated_ = false;
     bool running_ = false;
 };

@@ -196,6 +196,8 @@ std::u16string_view FirstLine(std::u16string_view pasted);
 // application reports as its start-up failure; empty otherwise (always, where there is no such
 // case).
 std::string DisplayProblem();
+// The toolkit's own command-line options (forms::ToolkitOptions); empty where it reads none.
+std::span<const TToolkitOption> ToolkitOptions();
 // The executable's file name without its extension, or "application" when it cannot be told.
 std::string ExecutableTitle();
 // A resource the platform keeps in the executable itself (Windows' RCDATA), looked up when none

@@ -29,6 +29,14 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// An option that the window system's toolkit reads from every program's command line (Qt's
+// -display, -platform). Those with a help text are the ones a program's usage names.
+struct TToolkitOption {
+    std::string_view name; // with its one dash
+    bool takesValue = false;
+    std::string_view help;
+};
+
 // A colour: either 0x00BBGGRR (blue in the high byte, as the stored descriptions write them) or a
 // system colour, 0x80000000 | index, resolved to RGB by ColorToRGB.
 using TColor = std::int32_t;

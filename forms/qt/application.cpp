@@ -127,6 +127,40 @@ void SetTextDirection(QMessageBox& box, Qt::LayoutDirection direction) {
     }
 }
 
+bool IsSocket(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Whether the sound library has anything to play on: a sound server's socket, a playback device
+// of the kernel's, or an ALSA configuration that may name another. Without any, ALSA would say so
+// in lines of its own on standard error at the first beep.
+bool SoundOutputPresent() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') {
+        return true;
+    }
+    std::vector<std::string> runtimes;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
+        runtimes.emplace_back(runtime);
+    }
+    runtimes.push_back("/run/user/" + std::to_string(::getuid()));
+    for (const std::string& dir : runtimes) {
+        if (IsSocket(dir + "/pulse/native") || IsSocket(dir + "/pipewire-0")) {
+            return true;
+        }
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') {
+            return true;
+        }
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::exists("/etc/asound.conf", ec) ||
+           (home != nullptr && std::filesystem::exists(std::string(home) + "/.asoundrc", ec));
+}
+
 // The sound theme's bell through libcanberra, loaded at the first beep: most runs never beep,
 // and the library with its dependencies is a measurable part of the start-up.
 class Bell {
@@ -139,7 +173,7 @@ public:
             ::dlclose(library_);
         }
     }
-    // False when there is no sound library, theme or server.
+    // False when there is no sound device, library, theme or server.
     bool Play() {
         if (!tried_) {
             tried_ = true;
@@ -159,6 +193,9 @@ public:
 
 private:
     void Open() {
+        if (!SoundOutputPresent()) {
+            return;
+        }
         library_ = ::dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_LOCAL);
         if (library_ == nullptr) {
             return;
@@ -181,6 +218,9 @@ private:
     bool tried_ = false;
 };
 
+// The X11 display named on the command line (-display), which the toolkit takes over DISPLAY.
+std::string g_display_option;
+
 // What the toolkit tried to show the windows on, named for the report.
 std::string DisplayOf(const std::string& platform, bool installed) {
     const auto env = [](const char* name) -> std::string {
@@ -188,7 +228,7 @@ std::string DisplayOf(const std::string& platform, bool installed) {
         return v != nullptr ? v : "";
     };
     if (platform == "xcb") {
-        const std::string display = env("DISPLAY");
+        const std::string display = !g_display_option.empty() ? g_display_option : env("DISPLAY");
         return "X11 display " + (display.empty() ? std::string("(DISPLAY is not set)") : display);
     }
     if (platform.rfind("wayland", 0) == 0) {
@@ -267,17 +307,33 @@ void NoBusOfItsOwn() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
-std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title) {
+std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title,
+                                             const std::vector<std::string>& options) {
     NoBusOfItsOwn();
-    // The window system's instance name (WM_CLASS) is the program's.
-    static std::string name = backend::ExecutableTitle();
-    static int argc = 1;
-    static char* argv[] = {name.data(), nullptr};
+    // The window system's instance name (WM_CLASS) is the program's; the toolkit's options from
+    // the command line follow it. The toolkit keeps pointers into these for its lifetime.
+    static std::vector<std::string> words;
+    static std::vector<char*> argv;
+    static int argc = 0;
+    words.assign(1, backend::ExecutableTitle());
+    words.insert(words.end(), options.begin(), options.end());
+    argv.clear();
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    g_display_option.clear();
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        if (words[i] == "-display" || words[i] == "--display") {
+            g_display_option = words[i + 1];
+        }
+    }
     std::vector<HeldMessage> held;
     g_held = &held;
     g_title = &title;
     g_previous_handler = qInstallMessageHandler(HoldMessage);
-    auto app = std::make_unique<QtApp>(argc, argv);
+    auto app = std::make_unique<QtApp>(argc, argv.data());
     qInstallMessageHandler(g_previous_handler);
     g_held = nullptr;
     for (const HeldMessage& m : held) {
@@ -295,7 +351,7 @@ std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title) {
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication& app) {
-        app_ = ConnectToWindowSystem(app.Title());
+        app_ = ConnectToWindowSystem(app.Title(), app.ToolkitArguments());
         app_->setQuitOnLastWindowClosed(false);
         if (QStyle* fusion = QStyleFactory::create("Fusion")) {
             QApplication::setStyle(fusion);
@@ -382,7 +438,7 @@ public:
         if (bell_.Play()) {
             return;
         }
-        // No sound theme or no sound server: the display's bell.
+        // No sound device, theme or server: the display's bell.
         QApplication::beep();
     }
 
@@ -473,6 +529,36 @@ namespace forms::backend {
 
 std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
     return std::make_unique<qt::ApplicationImpl>(app);
+}
+
+// Those QGuiApplication, QApplication and the X11 plugin read (and take off the command line);
+// "--name" is read as "-name".
+std::span<const TToolkitOption> ToolkitOptions() {
+    static constexpr TToolkitOption options[] = {
+        {"-display", true, "the X11 display to show the window on (instead of DISPLAY)"},
+        {"-platform", true, "the window system's plugin: xcb, wayland, offscreen..."},
+        {"-platformpluginpath", true, {}},
+        {"-platformtheme", true, {}},
+        {"-plugin", true, {}},
+        {"-qwindowgeometry", true, {}},
+        {"-qwindowtitle", true, {}},
+        {"-qwindowicon", true, {}},
+        {"-geometry", true, {}},
+        {"-title", true, {}},
+        {"-icon", true, {}},
+        {"-name", true, {}},
+        {"-visual", true, {}},
+        {"-style", true, {}},
+        {"-stylesheet", true, {}},
+        {"-session", true, {}},
+        {"-qmljsdebugger", true, {}},
+        {"-reverse", false, {}},
+        {"-widgetcount", false, {}},
+        {"-nograb", false, {}},
+        {"-dograb", false, {}},
+        {"-sync", false, {}},
+    };
+    return options;
 }
 
 // Nothing to guess beforehand: the toolkit tries to connect, and its failure is reported.

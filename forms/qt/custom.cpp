@@ -2,6 +2,7 @@
 // says (accessible.cpp).
 #include "forms/qt/widget.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -68,10 +69,14 @@ public:
             NotifyAccessible(widget_.data(), TAccessibleEvent::aeNameChanged, -1);
         }
     }
+    // A control captures the pointer from a press to its release. The window system already
+    // holds the pointer for the window that got the press, and the toolkit sends the moves and
+    // the release to the pressed widget; X11 also grabs it outright. Elsewhere (Wayland) only a
+    // popup may grab, and a plain window that asks is refused with a warning.
     void SetCapture(bool on) override {
-        if (on) {
+        if (on && QGuiApplication::platformName() == QLatin1String("xcb")) {
             widget_->grabMouse();
-        } else {
+        } else if (!on && QWidget::mouseGrabber() == widget_.data()) {
             widget_->releaseMouse();
         }
     }

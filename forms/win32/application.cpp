@@ -310,6 +310,11 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
     return std::make_unique<win32::ApplicationImpl>(app);
 }
 
+// Windows hands a program its command line untouched: no toolkit reads options from it.
+std::span<const TToolkitOption> ToolkitOptions() {
+    return {};
+}
+
 std::string DisplayProblem() {
     return {};
 }

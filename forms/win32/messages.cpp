@@ -324,6 +324,12 @@ bool HandleTab(const MSG& msg) {
         next = back ? (at + chain.size() - 1) % chain.size() : (at + 1) % chain.size();
     }
     backend::Dispatch::Guard([&] { chain[next]->SetFocus(); });
+    // Come in by the keyboard, a field has its whole text selected, as the dialog manager does
+    // for every control that takes a selection: what is typed then replaces the text.
+    HWND focus = GetFocus();
+    if (focus != nullptr && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+        SendMessageW(focus, EM_SETSEL, 0, -1);
+    }
     return true;
 }
 

@@ -9,8 +9,8 @@ namespace forms::win32 {
 namespace {
 
 // Looked up for nearly every message: a table of the process's own rather than a window property,
-// which under Wine is a round trip to its server each time (57 us here; a start-up asks ~180 times).
-// Windows are used by the one thread that runs the loop.
+// which under Wine is a round trip to its server each time. Windows are used by the one thread
+// that runs the loop.
 std::unordered_map<HWND, WindowAccess*>& Windows() {
     static std::unordered_map<HWND, WindowAccess*> windows;
     return windows;

@@ -69,6 +69,11 @@ echo "package: $(basename "$deb")"
 timeout 120 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.log")"
 echo "lintian: no error, no warning"
+# Built as Debian builds its own packages: none of lintian's hardening tags, informational ones too.
+timeout 120 lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian-info.log" 2>&1 || true
+if grep 'hardening-' "$work/lintian-info.log"; then
+    fail "lintian's hardening tags above"
+fi
 
 # Control fields: the dependencies were computed from the binary, not written by hand.
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -91,6 +96,29 @@ for f in usr/bin/depositor-check \
     [ -f "$root/$f" ] || fail "the package has no /$f"
 done
 [ -x "$root/usr/bin/depositor-check" ] || fail "/usr/bin/depositor-check is not executable"
+# PIE, stack protector, fortified calls, full RELRO with BIND_NOW. Two of hardening-check's
+# lines cannot say yes here, so they are checked another way:
+# - the CLI's calls need no checked variant (packaging/lintian-overrides says why): its sources
+#   must have been compiled with _FORTIFY_SOURCE all the same;
+# - Debian 12's C library start files carry no control-flow protection note, so no program linked
+#   with them has one; our own objects must have it (-fcf-protection).
+# (ld marks a program only when every object linked in, the start files too, is marked.)
+cf=--nocfprotection
+if readelf -n "$(g++ -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK'; then
+    cf=
+fi
+hardening-check $cf "$root/usr/bin/depositor-check" >"$work/hardening.log" 2>&1 ||
+    fail "hardening-check: $(cat "$work/hardening.log")"
+hardening-check $cf --nofortify "$root/usr/bin/depositor-check-cli" >"$work/hardening.log" 2>&1 ||
+    fail "hardening-check: $(cat "$work/hardening.log")"
+grep -q '"command": ".*-D_FORTIFY_SOURCE=[23] .*/cli/main.cpp"' \
+    "$build/compile_commands.json" || fail "the CLI's sources are not compiled with _FORTIFY_SOURCE"
+for object in "$build"/app/CMakeFiles/depositor-check.dir/main.cpp.o \
+    "$build"/cli/CMakeFiles/depositor-check-cli.dir/main.cpp.o; do
+    readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' ||
+        fail "$object was not compiled with -fcf-protection"
+done
+echo "hardening-check: yes for both programs"
 
 # The documentation: the licence, the changelog whose newest entry is this version, and a manual
 # page of each program that names the version and the options its program has.

@@ -1,6 +1,6 @@
 # The Windows release archive as a user unpacks it: cpack writes it, and it holds exactly the
-# programs, README.txt and LICENSE.txt in one folder named after the version, the texts with
-# Windows line ends.
+# programs, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt in one folder named after the
+# version, the texts with Windows line ends.
 # cmake -DCPACK=<cpack> -DBUILD=<build dir> -DNAME=<archive name> -DVERSION=<version> -DCLI=<0|1> -P
 set(work ${BUILD}/packaging/windows/zip-test)
 file(REMOVE_RECURSE ${work})
@@ -26,7 +26,8 @@ if(NOT status EQUAL 0)
 endif()
 file(GLOB_RECURSE files RELATIVE ${work}/unpacked ${work}/unpacked/*)
 list(SORT files)
-set(expected ${NAME}/LICENSE.txt ${NAME}/README.txt ${NAME}/depositor-check.exe)
+set(expected ${NAME}/LICENSE.txt ${NAME}/README.txt ${NAME}/THIRD-PARTY-NOTICES.txt
+    ${NAME}/depositor-check.exe)
 if(CLI)
   list(APPEND expected ${NAME}/depositor-check-cli.exe)
 endif()
@@ -44,9 +45,13 @@ endif()
 if(NOT licence MATCHES "^MIT License\n")
   message(FATAL_ERROR "LICENSE.txt is not the MIT licence")
 endif()
+file(READ ${folder}/THIRD-PARTY-NOTICES.txt notices)
+if(NOT notices MATCHES "^Third-party notices for depositor-check ${VERSION} for Windows\n")
+  message(FATAL_ERROR "THIRD-PARTY-NOTICES.txt does not begin with the version ${VERSION}")
+endif()
 # file(READ) as text drops the CRs, so the bytes are looked at: "xx " each, CR LF taken out, and
 # no LF may be left.
-foreach(text README.txt LICENSE.txt)
+foreach(text README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt)
   file(READ ${folder}/${text} bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
   string(REPLACE "0d 0a " "" bytes "${bytes}")

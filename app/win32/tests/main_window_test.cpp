@@ -177,17 +177,40 @@ TEST_F(MainWindow, AnEmptyFieldShowsNothing) {
 }
 
 // Keyboard only, through the input queue: type, Tab to the button, Space, answer the window
-// with a key, Shift+Tab back to the field and type again.
+// with a key, Shift+Tab back to the field and type a second identifier. Come in by the keyboard,
+// the field has its text selected, so the second result is the second identifier's alone (58
+// gives 00; kept after the first it would be 1234558, which gives 70).
 TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
+    struct Answered {
+        bool shown = false, report = false;
+        std::vector<std::string> texts;
+    };
+    // Space on the focused button; the window it opens is read, then answered by `answer`.
+    const auto press = [&](WORD answer) {
+        Answered a;
+        WhenShown({main}, [&](HWND w) {
+            a.shown = true;
+            a.report = ClassOf(w) == "#32770";
+            a.texts = ChildTexts(w);
+            SendChord({answer});
+        });
+        SendChord({VK_SPACE});
+        EXPECT_TRUE(PumpUntil([&] { return a.shown && VisibleWindows().size() == 1; }));
+        StopWatching();
+        return a;
+    };
+    const auto shows = [](const Answered& a, const std::string& text) {
+        return std::find(a.texts.begin(), a.texts.end(), text) != a.texts.end();
+    };
     const struct {
         const char* name;
         std::wstring typed;
-        bool report;
-        WORD answer; // the key that closes the window shown
+        const char* shown; // the result, or the error report's message
+        WORD answer;       // the key that closes the window shown
     } cases[] = {
-        {"result window, Escape", L"58", false, VK_ESCAPE},
-        {"result window, Space on its button", L"58", false, VK_SPACE},
-        {"error report, Enter on OK", L"5-", true, VK_RETURN},
+        {"result window, Escape", L"12345", "01", VK_ESCAPE},
+        {"result window, Space on its button", L"12345", "01", VK_SPACE},
+        {"error report, Enter on OK", L"5-", "'-' is not a valid integer value.", VK_RETURN},
     };
     SetForegroundWindow(main);
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; })) << "the field has the focus";
@@ -200,26 +223,52 @@ TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
         ASSERT_TRUE(PumpUntil([&] { return Text() == Narrow(c.typed); })) << Text();
         SendChord({VK_TAB});
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
-
-        bool shown = false, report = false;
-        WhenShown({main}, [&](HWND w) {
-            shown = true;
-            report = ClassOf(w) == "#32770";
-            SendChord({c.answer});
-        });
-        SendChord({VK_SPACE});
-        EXPECT_TRUE(PumpUntil([&] { return shown && VisibleWindows().size() == 1; }));
-        StopWatching();
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(report, c.report);
+        const Answered first = press(c.answer);
+        EXPECT_TRUE(first.shown);
+        EXPECT_EQ(first.report, c.typed == L"5-");
+        EXPECT_TRUE(shows(first, c.shown));
 
         EXPECT_TRUE(PumpUntil([&] { return GetFocus() == button; }))
             << "the focus is back on the button";
         SendChord({VK_SHIFT, VK_TAB});
         EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
-        SendCharacter(L'7');
-        EXPECT_TRUE(PumpUntil([&] { return Text() == Narrow(c.typed) + "7"; })) << Text();
+        for (wchar_t ch : std::wstring(L"58")) {
+            SendCharacter(ch);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Text() == "58"; })) << Text();
+        SendChord({VK_TAB});
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
+        const Answered second = press(VK_ESCAPE);
+        EXPECT_FALSE(second.report);
+        EXPECT_TRUE(shows(second, "00")) << "the second identifier's result alone";
+        EXPECT_FALSE(shows(second, "70"));
+        SendChord({VK_SHIFT, VK_TAB});
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
     }
+}
+
+// A click into the field places the caret where it was clicked and selects nothing: only the
+// keyboard's way in selects the text.
+TEST_F(MainWindow, AClickIntoTheFieldSelectsNothing) {
+    ASSERT_TRUE(MakeForeground(main));
+    form->Edit1->SetText("12345");
+    SetFocus(button);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
+    RECT r;
+    GetWindowRect(edit, &r);
+    SetCursorPos(r.left + 6, (r.top + r.bottom) / 2);
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dwFlags = i == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    ASSERT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+    DWORD start = 0, end = 0;
+    Application->ProcessMessages();
+    SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, end) << "selected " << start << " to " << end;
+    EXPECT_LT(start, 5u) << "the caret is where the field was clicked, near its left end";
 }
 
 // The window activated again, by the system or a click on its title bar, gives the focus back to

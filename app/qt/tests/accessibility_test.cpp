@@ -2,7 +2,7 @@
 // accessibility interface on the offscreen platform: Persian names and roles, the Tab order and
 // the button's focus rectangle.
 #include "app/Unit1.h"
-#include "app/tests/shown_main_window.h"
+#include "app/qt/tests/shown_main_window.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 #include "skin/suimessagedialog.h"

@@ -1,6 +1,6 @@
 // The program's own start-up (app/main.cpp), ended at the first paint of its main window.
 #include "app/Unit1.h"
-#include "bench/first_paint.h"
+#include "bench/qt/first_paint.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 

@@ -1,7 +1,7 @@
 // The main window as a user meets it, on the offscreen platform: start, the key filter, a click
 // with its result window or error report, maximising and the size limits.
 #include "app/Unit1.h"
-#include "app/tests/shown_main_window.h"
+#include "app/qt/tests/shown_main_window.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 
@@ -255,7 +255,9 @@ TEST_F(MainWindow, NonDigitsShowOnlyTheErrorReportAndKeepTheText) {
 using qt::WaitFor;
 
 // Keyboard only, each key to whichever widget has the focus: type, Tab to the button, Space,
-// answer the window with a key, Shift+Tab back to the field and type again.
+// answer the window with a key, Shift+Tab back to the field and type a second identifier. Come in
+// by Tab, the field has its text selected, as a native field does, so the second result is the
+// second identifier's alone (58 gives 00; kept after the first it would be 1234558, 70).
 TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
     const auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
                           const QString& text = {}) {
@@ -263,15 +265,41 @@ TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
         ASSERT_NE(focus, nullptr) << "no widget has the focus";
         qt::KeyClick(focus, key, mods, text);
     };
+    const auto keyText = [](int key) { return key == Qt::Key_Space ? QString(" ") : QString(); };
+    struct Answered {
+        bool shown = false, report = false;
+        std::string text; // the result, or the report's message
+    };
+    // Space on the focused button; the window it opens is read, then answered by `answer`.
+    const auto show = [&](int answer) {
+        Answered a;
+        qt::WhenModal([&](QWidget* w) {
+            a.shown = true;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                a.report = true;
+                a.text = box->text().toStdString();
+            } else if (auto* f = dynamic_cast<TForm*>(qt::ControlOf(w))) {
+                if (const skin::MessageWindowParts parts = skin::PartsOf(*f); parts.text) {
+                    a.text = parts.text->GetText();
+                }
+            }
+            press(answer, Qt::NoModifier, keyText(answer));
+        });
+        press(Qt::Key_Space, Qt::NoModifier, " ");
+        EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        return a;
+    };
     const struct {
         const char* name;
         std::u32string typed;
+        std::string shown; // the result, or the report's message
         bool report;
         int answer; // the key that closes the window shown
     } cases[] = {
-        {"result window, Escape", U"58", false, Qt::Key_Escape},
-        {"result window, Space on its button", U"58", false, Qt::Key_Space},
-        {"error report, Enter on OK", U"5-", true, Qt::Key_Return},
+        {"result window, Escape", U"12345", "01", false, Qt::Key_Escape},
+        {"result window, Space on its button", U"12345", "01", false, Qt::Key_Space},
+        {"error report, Enter on OK", U"5-", "'-' is not a valid integer value.", true,
+         Qt::Key_Return},
     };
     QWidget* button = qt::WidgetOf(*form->suiButton1);
     for (const auto& c : cases) {
@@ -281,24 +309,38 @@ TEST_F(MainWindow, KeyboardOnlyRoundTrip) {
         qt::TypeText(QApplication::focusWidget(), c.typed);
         press(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), button);
-        bool shown = false, report = false;
-        qt::WhenModal([&](QWidget* w) {
-            shown = true;
-            report = qobject_cast<QMessageBox*>(w) != nullptr;
-            press(c.answer, Qt::NoModifier, c.answer == Qt::Key_Space ? " " : "");
-        });
-        press(Qt::Key_Space, Qt::NoModifier, " ");
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(report, c.report);
-        EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        const Answered first = show(c.answer);
+        EXPECT_TRUE(first.shown);
+        EXPECT_EQ(first.report, c.report);
+        EXPECT_EQ(first.text, c.shown);
         EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == button; }))
             << "the focus is back on the button";
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), edit);
-        qt::TypeChar(QApplication::focusWidget(), U'7');
-        // Coming in by Tab, the field has its text selected, as a native field does.
-        EXPECT_EQ(form->Edit1->Text(), "7");
+        qt::TypeText(QApplication::focusWidget(), U"58");
+        EXPECT_EQ(form->Edit1->Text(), "58");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        const Answered second = show(Qt::Key_Escape);
+        EXPECT_FALSE(second.report);
+        EXPECT_EQ(second.text, "00") << "the second identifier's result alone";
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == button; }));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
     }
+}
+
+// A click into the field places the caret where it was clicked and selects nothing: only the
+// keyboard's way in selects the text.
+TEST_F(MainWindow, AClickIntoTheFieldSelectsNothing) {
+    Type(U"12345");
+    qt::WidgetOf(*form->suiButton1)->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(edit->hasFocus());
+    // The focus a press gives, as the window system's own press would (a sent one gives none).
+    edit->setFocus(Qt::MouseFocusReason);
+    qt::ClickAt(edit, QPoint(4, edit->height() / 2));
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_FALSE(edit->hasSelectedText()) << edit->selectedText().toStdString();
+    EXPECT_LT(edit->cursorPosition(), 5) << "the caret is where the field was clicked";
 }
 
 TEST_F(MainWindow, MaximisedItFillsTheWorkAreaWithTheControlsInPlace) {

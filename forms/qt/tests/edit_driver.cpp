@@ -1,6 +1,7 @@
 // The edit contract's driver on Qt: key events sent to the focused widget as the window system
 // delivers them (so a stroke is handled before Press returns), and Qt's clipboard.
 #include "edit_driver.h"
+
 #include "forms/qt/testing.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // holds more than 15 characters, and every click shows the result or the error report that the
 // field's text calls for.
 #include "app/Unit1.h"
-#include "app/tests/shown_main_window.h"
+#include "app/qt/tests/shown_main_window.h"
 #include "checknumber/checknumber.h"
 #include "forms/application.h"
 #include "forms/qt/testing.h"

@@ -1,6 +1,6 @@
 // The least a Qt program with the same window can do: one top-level widget of the program's size
 // with one line edit, ended at its first paint. The start-up benchmark's baseline.
-#include "bench/first_paint.h"
+#include "bench/qt/first_paint.h"
 
 #include <QApplication>
 #include <QLineEdit>

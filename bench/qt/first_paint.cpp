@@ -1,4 +1,4 @@
-#include "bench/first_paint.h"
+#include "bench/qt/first_paint.h"
 
 #include <QCoreApplication>
 #include <QEvent>
