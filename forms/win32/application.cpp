@@ -9,11 +9,6 @@ int g_beeps = 0;
 
 namespace {
 
-std::exception_ptr& Kept() {
-    static std::exception_ptr kept;
-    return kept;
-}
-
 const wchar_t* const kApplicationClass = L"FormsApplication";
 constexpr UINT kHandOnActivation = WM_APP + 1;
 
@@ -221,10 +216,6 @@ private:
 
 } // namespace
 
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
-}
-
 HWND ApplicationWindow() {
     static HWND app = [] {
         WNDCLASSEXW wc{};
@@ -290,18 +281,6 @@ bool ApplicationMinimised() {
     return g_minimised;
 }
 
-void KeepException(std::exception_ptr e) {
-    if (!Kept()) {
-        Kept() = std::move(e);
-    }
-}
-
-void ReportKeptException() {
-    if (std::exception_ptr e = std::exchange(Kept(), nullptr)) {
-        backend::Dispatch::Guard([&] { std::rethrow_exception(e); });
-    }
-}
-
 } // namespace forms::win32
 
 namespace forms::backend {
@@ -312,10 +291,6 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
 
 // Windows hands a program its command line untouched: no toolkit reads options from it.
 std::span<const TToolkitOption> ToolkitOptions() {
-    return {};
-}
-
-std::string DisplayProblem() {
     return {};
 }
 
