@@ -141,7 +141,7 @@ TEST(PanelGeometry, TheWindowIsThePanelPlusTheBorderAtTheSidesAndTheBottom) {
         panel->SetParent(form.get());
         panel->SetBorderWidth(c.border);
         panel->SetBounds(0, 0, c.width, c.height);
-        EXPECT_EQ(TSize(form->Width(), form->Height()), c.window) << c.width << "x" << c.height;
+        EXPECT_EQ((TSize{form->Width(), form->Height()}), c.window) << c.width << "x" << c.height;
         // Where the window is held larger, the panel fills it.
         EXPECT_EQ(panel->BoundsRect(),
                   TRect::FromSize(c.border, 0, c.window.cx - 2 * c.border, c.window.cy - c.border))

@@ -314,7 +314,7 @@ TEST_F(FramedWindow, CustomTitleBarDrawsTheStoredPictures) {
 
     panel->SetTitleBarCustom(true);
     const TRect r = ButtonRect(TsuiTitleBarButtonType::suiClose);
-    EXPECT_EQ(TSize(r.Width(), r.Height()), TSize(20, 18));
+    EXPECT_EQ((TSize{r.Width(), r.Height()}), (TSize{20, 18}));
     struct Case {
         TsuiButtonState state;
         std::uint32_t rgb;
