@@ -14,11 +14,15 @@ struct Result {
     int exitCode = -1; // -1: still running when the bound passed
 };
 
+// UTF-8 to the UTF-16 of a command line, as a console hands typed text on.
 std::wstring Widen(const std::string& s) {
-    std::wstring w(s.size(), L'\0');
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        w[i] = static_cast<unsigned char>(s[i]); // the arguments here are ASCII
+    if (s.empty()) {
+        return {};
     }
+    const int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), int(s.size()), nullptr, 0);
+    std::wstring w(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), int(s.size()), w.data(), n);
     return w;
 }
 
@@ -228,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                          Failed(4, "a"),
                          1},
                     Case{"ArgumentControlCharacter", {"1\t2"}, "", "\n", Failed(1, "U+0009"), 1},
+                    // Whole, not the legacy code page's '?': the manifest's UTF-8 code page.
+                    Case{"PersianArgument", {"۱۲"}, "", "\n", Failed(1, "۱"), 1},
                     Case{"StandardInput",
                          {},
                          "12345\r\n1\n\n12a45\n\x1A"
@@ -275,6 +281,37 @@ TEST(CliOnWin32, AnswersAsLinesComeAndStopsWhenOutputFails) {
     EXPECT_EQ(exitCode, 2);
     EXPECT_EQ(err.Read().rfind("depositor-check-cli: cannot write standard output: ", 0), 0u)
         << err.Read();
+}
+
+// Explorer's file properties: the version block names the version and the company, and the
+// program carries the icon the window program has.
+TEST(CliOnWin32, IsAWindowsProgramWithItsVersionAndIcon) {
+    const std::wstring exe = ProgramPath();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version block";
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, block.data()));
+    const auto value = [&block](const wchar_t* name) {
+        void* data = nullptr;
+        UINT length = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        if (!VerQueryValueW(block.data(), key.c_str(), &data, &length) || length == 0) {
+            return std::wstring();
+        }
+        return std::wstring(static_cast<const wchar_t*>(data));
+    };
+    EXPECT_EQ(value(L"FileVersion"), Widen(DC_CLI_VERSION));
+    EXPECT_EQ(value(L"ProductVersion"), Widen(DC_CLI_VERSION));
+    EXPECT_EQ(value(L"OriginalFilename"), L"depositor-check-cli.exe");
+    EXPECT_EQ(value(L"CompanyName"), L"The Depositor Check developers");
+
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(FindResourceA(module, "MAINICON", RT_GROUP_ICON), nullptr) << "no icon";
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), RT_MANIFEST), nullptr) << "no manifest";
+    FreeLibrary(module);
 }
 
 } // namespace
