@@ -10,9 +10,13 @@
 namespace forms {
 
 namespace {
+// Never destroyed: Run and a failed start take the forms down, then the window system, in that
+// order. A toolkit that ends the process from inside its loop (its display gone) leaves both to
+// the process's end, as its own objects are; destroyed then, after the toolkit's statics, the
+// widgets would reach into what is gone.
 TApplication& Instance() {
-    static TApplication app(nullptr);
-    return app;
+    static TApplication* const app = TComponent::Create<TApplication>(nullptr);
+    return *app;
 }
 } // namespace
 

@@ -16,11 +16,15 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <canberra.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -55,11 +59,50 @@ protected:
     }
 };
 
-int g_signal_pipe[2] = {-1, -1};
+// Log-off sends SIGTERM or SIGHUP, a terminal SIGINT. Before the loop first runs nothing could
+// serve a request to end (the start may be waiting on the toolkit), so the start stops there;
+// while it runs, the request ends the loop cleanly, the windows destroyed first; once it has
+// ended the program is ending anyway. The handler never blocks: a full pair already holds a
+// request, and one pending request is enough.
+enum SignalPhase : int { kStarting, kRunning, kEnded };
+volatile std::sig_atomic_t g_signal_phase = kStarting;
+// The pair lives as long as the process, so the handler never writes to a descriptor reused.
+int g_signal_pair[2] = {-1, -1};
+char g_stopped_line[256];
+std::size_t g_stopped_length = 0;
+// Standard error as the user has it, also while the toolkit's words are kept aside.
+volatile std::sig_atomic_t g_error_fd = STDERR_FILENO;
 
 void OnSessionSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+    const int saved = errno;
+    if (g_signal_phase == kStarting) {
+        [[maybe_unused]] const ssize_t n = ::write(g_error_fd, g_stopped_line, g_stopped_length);
+        ::_exit(1);
+    }
+    if (g_signal_phase == kRunning && g_signal_pair[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n =
+            ::send(g_signal_pair[1], &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    errno = saved;
+}
+
+void CatchSessionSignals(const std::string& title) {
+    const std::string line = title + ": stopped by a signal while starting\n";
+    g_stopped_length = std::min(line.size(), sizeof g_stopped_line);
+    std::memcpy(g_stopped_line, line.data(), g_stopped_length);
+    g_signal_phase = kStarting;
+    struct sigaction action {};
+    action.sa_handler = OnSessionSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction before {};
+        // One ignored from the start stays so (nohup, a background job's SIGINT).
+        if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            ::sigaction(sig, &action, nullptr);
+        }
+    }
 }
 
 // Decoded when the window system first asks for a picture of it: a large PNG costs a good part
@@ -233,10 +276,26 @@ std::string DisplayOf(const std::string& platform, bool installed) {
     }
     if (platform.rfind("wayland", 0) == 0) {
         const std::string display = env("WAYLAND_DISPLAY");
+        // Without a runtime folder libwayland cannot find a display named by its socket's name.
+        const bool noRuntime = env("XDG_RUNTIME_DIR").empty() && display.find('/') != 0;
         return "Wayland display " + (display.empty() ? std::string("wayland-0") : display) +
-               (installed ? "" : " (no Wayland support is installed)");
+               (!installed  ? " (no Wayland support is installed)"
+                : noRuntime ? " (XDG_RUNTIME_DIR is not set)"
+                            : "");
     }
     return "window system '" + platform + "'" + (installed ? "" : " (not available)");
+}
+
+// Whether the address space is nearly used up (a limit such as ulimit -v): a library needs room
+// for its segments, and where this much cannot be had, that is why one did not load.
+bool AddressSpaceShort() {
+    constexpr std::size_t room = std::size_t(64) << 20;
+    void* p = ::mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        return true;
+    }
+    ::munmap(p, room);
+    return false;
 }
 
 // The toolkit names each platform it tries in its messages; where it named none, the choice of
@@ -244,6 +303,7 @@ std::string DisplayOf(const std::string& platform, bool installed) {
 std::string CannotConnect(const std::vector<QString>& messages) {
     static const QRegularExpression tried(R"re(platform plugin "([^"]+)")re");
     std::string displays;
+    bool unloadable = false; // found, and it would not load
     const auto add = [&](const std::string& platform, bool installed) {
         displays += (displays.empty() ? "" : ", nor the ") + DisplayOf(platform, installed);
     };
@@ -251,6 +311,7 @@ std::string CannotConnect(const std::vector<QString>& messages) {
         const QRegularExpressionMatch match = tried.match(m);
         if (match.hasMatch()) {
             add(match.captured(1).toStdString(), !m.contains("Could not find"));
+            unloadable = unloadable || m.contains("even though it was found");
         }
     }
     if (displays.empty()) {
@@ -260,8 +321,68 @@ std::string CannotConnect(const std::vector<QString>& messages) {
             add(p.section(':', 0, 0).toStdString(), true); // "xcb:option=value"
         }
     }
+    if (unloadable && AddressSpaceShort()) {
+        return "out of memory: cannot load the window system's library for the " + displays;
+    }
     return "cannot open the " + displays;
 }
+
+// "QThread::start: Thread creation error (Resource temporarily unavailable)": the toolkit goes on
+// without the thread and may then wait for it for ever (its bus connection does).
+bool ThreadFailed(const QString& text, std::string& reason) {
+    if (!text.startsWith("QThread::start: Thread creation error")) {
+        return false;
+    }
+    const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+    reason = "cannot start a thread";
+    if (open >= 0 && close > open) {
+        reason += " (" + text.mid(open + 1, close - open - 1).toStdString() + ")";
+    }
+    reason += ": too little memory, or too many threads";
+    return true;
+}
+
+// While the toolkit connects, what its libraries write to standard error themselves (libwayland
+// says why it cannot connect) is kept aside: a start that fails has the program's one line
+// instead, one that works gets it as it came.
+struct HeldError {
+    int saved = -1, kept = -1;
+    void Start() {
+        std::fflush(stderr);
+        kept = ::memfd_create("held-stderr", MFD_CLOEXEC);
+        saved = kept >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+        if (saved < 0 || ::dup2(kept, STDERR_FILENO) < 0) {
+            Drop();
+            return;
+        }
+        g_error_fd = saved;
+    }
+    // Standard error back where it was; `replay` copies what was kept to it.
+    void Stop(bool replay) {
+        if (saved < 0) {
+            return;
+        }
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        g_error_fd = STDERR_FILENO;
+        if (replay && ::lseek(kept, 0, SEEK_SET) == 0) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(kept, buffer, sizeof buffer)) > 0;) {
+                [[maybe_unused]] const ssize_t w = ::write(STDERR_FILENO, buffer, std::size_t(n));
+            }
+        }
+        Drop();
+    }
+    void Drop() {
+        for (int* fd : {&saved, &kept}) {
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+        }
+    }
+};
+HeldError g_held_error;
 
 // The toolkit ends the process with an abort when it cannot reach the window system: while the
 // application object is made, its messages are held, and its fatal one becomes the program's
@@ -274,17 +395,47 @@ struct HeldMessage {
 };
 QtMessageHandler g_previous_handler = nullptr;
 std::vector<HeldMessage>* g_held = nullptr;
-const std::string* g_title = nullptr;
+std::string g_title;
+
+// Ends the start with the program's one line, from inside the toolkit: nothing of it can be
+// unwound.
+[[noreturn]] void StopStart(const std::string& reason) {
+    g_held_error.Stop(false);
+    std::fprintf(stderr, "%s: %s\n", g_title.c_str(), reason.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_previous_handler != nullptr) {
+        g_previous_handler(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+}
+
+// The toolkit's messages once it runs. Without XDG_RUNTIME_DIR it says where it put its runtime
+// folder instead, which nothing of ours uses: no line for it.
+void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (std::string reason; ThreadFailed(text, reason)) {
+        StopStart(reason);
+    }
+    if (text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
+        return;
+    }
+    PassOn(type, context, text);
+}
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (std::string reason; ThreadFailed(text, reason)) {
+        StopStart(reason);
+    }
     if (type == QtFatalMsg) {
         std::vector<QString> texts;
         for (const HeldMessage& m : *g_held) {
             texts.push_back(m.text);
         }
-        std::fprintf(stderr, "%s: %s\n", g_title->c_str(), CannotConnect(texts).c_str());
-        std::fflush(stderr);
-        std::_Exit(1); // inside the toolkit's constructor: nothing of it can be unwound
+        StopStart(CannotConnect(texts));
     }
     const auto str = [](const char* s) { return std::string(s != nullptr ? s : ""); };
     g_held->push_back({type, str(context.file), str(context.function), str(context.category),
@@ -331,19 +482,17 @@ std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title,
     }
     std::vector<HeldMessage> held;
     g_held = &held;
-    g_title = &title;
+    g_title = title;
     g_previous_handler = qInstallMessageHandler(HoldMessage);
+    g_held_error.Start();
     auto app = std::make_unique<QtApp>(argc, argv.data());
-    qInstallMessageHandler(g_previous_handler);
+    g_held_error.Stop(true);
+    qInstallMessageHandler(OnMessage);
     g_held = nullptr;
     for (const HeldMessage& m : held) {
         const QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(),
                                          m.category.c_str());
-        if (g_previous_handler != nullptr) {
-            g_previous_handler(m.type, context, m.text);
-        } else {
-            qt_message_output(m.type, context, m.text);
-        }
+        OnMessage(m.type, context, m.text);
     }
     return app;
 }
@@ -351,6 +500,7 @@ std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title,
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication& app) {
+        CatchSessionSignals(app.Title());
         app_ = ConnectToWindowSystem(app.Title(), app.ToolkitArguments());
         app_->setQuitOnLastWindowClosed(false);
         if (QStyle* fusion = QStyleFactory::create("Fusion")) {
@@ -364,19 +514,13 @@ public:
         WatchSessionEnd();
     }
     ~ApplicationImpl() override {
+        g_signal_phase = kEnded;
         notifier_.reset();
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        for (int& fd : g_signal_pipe) {
-            if (fd >= 0) {
-                ::close(fd);
-                fd = -1;
-            }
-        }
         app_.reset();
     }
 
     void Run() override {
+        g_signal_phase = kRunning;
         if (!quit_) {
             QApplication::exec();
         }
@@ -479,19 +623,20 @@ public:
     }
 
 private:
-    // Log-off sends SIGTERM or SIGHUP: the loop ends cleanly, the windows are destroyed first.
+    // The requests of the session-end signals reach the loop through the pair.
     void WatchSessionEnd() {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_pipe) != 0) {
+        if (g_signal_pair[0] < 0 &&
+            ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signal_pair) !=
+                0) {
             return;
         }
-        notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
+        notifier_ = std::make_unique<QSocketNotifier>(g_signal_pair[0], QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t n = ::read(g_signal_pipe[0], &byte, 1);
+            char bytes[256];
+            while (::read(g_signal_pair[0], bytes, sizeof bytes) > 0) {
+            }
             Application->Terminate();
         });
-        std::signal(SIGTERM, OnSessionSignal);
-        std::signal(SIGHUP, OnSessionSignal);
     }
 
     std::unique_ptr<QtApp> app_;

@@ -13,12 +13,14 @@
 #include <QFontDatabase>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace forms::qt {
 namespace {
@@ -103,7 +105,166 @@ public:
         return false;
     }
 
+    // Whether each character's glyph has its outline, whole and within the font's bounds: a file
+    // whose table directory is whole can still have damaged glyph data, and the toolkit draws
+    // such a glyph as nothing.
+    bool Outlined(const QString& text) const {
+        const qsizetype cmap = Table("cmap");
+        qsizetype sub = -1;
+        for (std::uint32_t i = 0, n = U(cmap + 2, 2); cmap >= 0 && i < n; ++i) {
+            const qsizetype record = cmap + 4 + 8 * qsizetype(i);
+            if (U(record, 2) == 3 && U(record + 2, 2) == 1 && U(cmap + U(record + 4, 4), 2) == 4) {
+                sub = cmap + U(record + 4, 4);
+            }
+        }
+        const Outlines outlines(*this);
+        return sub >= 0 && outlines.valid && std::all_of(text.begin(), text.end(), [&](QChar c) {
+                   return outlines.Drawn(Glyph4(sub, c.unicode()), 0);
+               });
+    }
+
 private:
+    // The TrueType outlines: where each glyph's data lies (loca) in the glyph table (glyf).
+    struct Outlines {
+        explicit Outlines(const FontFile& f) : f(f) {
+            const qsizetype head = f.Table("head"), maxp = f.Table("maxp");
+            glyf = f.Table("glyf");
+            loca = f.Table("loca");
+            glyfLength = f.TableLength("glyf");
+            glyphs = f.U(maxp + 4, 2);
+            longOffsets = f.U(head + 50, 2) == 1;
+            box = {f.S(head + 36), f.S(head + 38), f.S(head + 40), f.S(head + 42)};
+            valid = head >= 0 && maxp >= 0 && glyf >= 0 && loca >= 0 && glyphs > 0 &&
+                    f.U(head + 12, 4) == 0x5F0F3CF5u /* the header's magic number */ &&
+                    f.Has(std::uint64_t(loca), std::uint64_t(glyphs + 1) * (longOffsets ? 4 : 2)) &&
+                    box[0] < box[2] && box[1] < box[3];
+        }
+
+        // Where the glyph's data starts in the file and how long it is, or false.
+        bool Data(std::uint32_t glyph, qsizetype& at, qsizetype& length) const {
+            if (glyph >= glyphs) {
+                return false;
+            }
+            const qsizetype from = Offset(glyph), to = Offset(glyph + 1);
+            if (from > to || to > glyfLength) {
+                return false;
+            }
+            at = glyf + from;
+            length = to - from;
+            return true;
+        }
+
+        // Whether the glyph draws something: contours whose points lie in its box, a box within
+        // the font's; a composite's parts alike.
+        bool Drawn(std::uint32_t glyph, int depth) const {
+            qsizetype at = 0, length = 0;
+            if (glyph == 0 || depth > 8 || !Data(glyph, at, length) || length < 10) {
+                return false;
+            }
+            const int contours = f.S(at);
+            const int xMin = f.S(at + 2), yMin = f.S(at + 4), xMax = f.S(at + 6),
+                      yMax = f.S(at + 8);
+            if (xMin > xMax || yMin > yMax || xMin < box[0] || yMin < box[1] || xMax > box[2] ||
+                yMax > box[3]) {
+                return false;
+            }
+            const qsizetype end = at + length;
+            if (contours < 0) {
+                return Composite(at + 10, end, depth);
+            }
+            return contours > 0 && Simple(at + 10, end, contours, {xMin, yMin, xMax, yMax});
+        }
+
+        bool Simple(qsizetype at, qsizetype end, int contours,
+                    const std::array<int, 4>& glyphBox) const {
+            std::uint32_t points = 0;
+            for (int i = 0; i < contours; ++i) {
+                const std::uint32_t last = f.U(at + 2 * i, 2) + 1u;
+                if (last <= points && i > 0) {
+                    return false;
+                }
+                points = last;
+            }
+            at += 2 * contours;
+            at += 2 + qsizetype(f.U(at, 2)); // the instructions
+            // The flags, then the x and the y coordinates, each one or two bytes or none.
+            std::vector<std::uint8_t> flags;
+            flags.reserve(points);
+            while (flags.size() < points) {
+                if (at >= end) {
+                    return false;
+                }
+                const std::uint8_t flag = std::uint8_t(f.U(at++, 1));
+                std::uint32_t repeat = 1;
+                if (flag & 0x08) {
+                    if (at >= end) {
+                        return false;
+                    }
+                    repeat += f.U(at++, 1);
+                }
+                flags.insert(flags.end(), std::min<std::size_t>(repeat, points - flags.size()),
+                             flag);
+            }
+            for (const int axis : {0, 1}) {
+                const std::uint8_t shortBit = axis == 0 ? 0x02 : 0x04;
+                const std::uint8_t sameBit = axis == 0 ? 0x10 : 0x20;
+                const int low = glyphBox[std::size_t(axis)], high = glyphBox[std::size_t(axis + 2)];
+                int v = 0;
+                for (const std::uint8_t flag : flags) {
+                    if (flag & shortBit) {
+                        if (at + 1 > end) {
+                            return false;
+                        }
+                        const int d = int(f.U(at++, 1));
+                        v += (flag & sameBit) ? d : -d;
+                    } else if (!(flag & sameBit)) {
+                        if (at + 2 > end) {
+                            return false;
+                        }
+                        v += f.S(at);
+                        at += 2;
+                    }
+                    if (v < low || v > high) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+
+        bool Composite(qsizetype at, qsizetype end, int depth) const {
+            for (int parts = 0;; ++parts) {
+                if (at + 4 > end || parts > 64) {
+                    return false;
+                }
+                const std::uint32_t flags = f.U(at, 2), part = f.U(at + 2, 2);
+                at += 4 + ((flags & 0x0001) ? 4 : 2); // the offsets
+                at += (flags & 0x0008)   ? 2          // one scale
+                      : (flags & 0x0040) ? 4          // x and y
+                      : (flags & 0x0080) ? 8          // a 2 by 2
+                                         : 0;
+                if (at > end || !Drawn(part, depth + 1)) {
+                    return false;
+                }
+                if (!(flags & 0x0020)) { // no more parts
+                    return true;
+                }
+            }
+        }
+
+        qsizetype Offset(std::uint32_t glyph) const {
+            return longOffsets ? qsizetype(f.U(loca + 4 * qsizetype(glyph), 4))
+                               : 2 * qsizetype(f.U(loca + 2 * qsizetype(glyph), 2));
+        }
+
+        const FontFile& f;
+        qsizetype glyf = -1, loca = -1, glyfLength = 0;
+        std::uint32_t glyphs = 0;
+        bool longOffsets = false;
+        std::array<int, 4> box{};
+        bool valid = false;
+    };
+
     bool Has(std::uint64_t at, std::uint64_t size) const {
         return at + size <= std::uint64_t(b_.size());
     }
@@ -120,17 +281,29 @@ private:
         return v;
     }
 
-    // Where the table starts, or -1.
-    qsizetype Table(const char* tag) const {
+    // A signed 16-bit value.
+    int S(qsizetype at) const { return int(std::int16_t(std::uint16_t(U(at, 2)))); }
+
+    // The table's entry in the directory, or -1.
+    qsizetype Entry(const char* tag) const {
         const std::uint32_t want = std::uint32_t(std::uint8_t(tag[0])) << 24 |
                                    std::uint32_t(std::uint8_t(tag[1])) << 16 |
                                    std::uint32_t(std::uint8_t(tag[2])) << 8 | std::uint8_t(tag[3]);
         for (std::uint32_t i = 0, n = U(4, 2); i < n; ++i) {
             if (U(12 + 16 * qsizetype(i), 4) == want) {
-                return U(12 + 16 * qsizetype(i) + 8, 4);
+                return 12 + 16 * qsizetype(i);
             }
         }
         return -1;
+    }
+    // Where the table starts, or -1.
+    qsizetype Table(const char* tag) const {
+        const qsizetype entry = Entry(tag);
+        return entry < 0 ? -1 : qsizetype(U(entry + 8, 4));
+    }
+    qsizetype TableLength(const char* tag) const {
+        const qsizetype entry = Entry(tag);
+        return entry < 0 ? 0 : qsizetype(U(entry + 12, 4));
     }
 
     // The glyph of `c` in a segment-mapped subtable (format 4) at `sub`; 0 for none.
@@ -162,31 +335,44 @@ private:
 // A font file's bytes, mapped read-only as FreeType maps the files it opens itself: a read
 // would copy them, and the system's copy to an address a few bytes into a cache line, where the
 // allocator puts a large block, runs at a fraction of its speed. The mapping goes with the
-// object unless it is kept; a file that cannot be mapped is read.
+// object unless it is kept; a file that cannot be mapped is read. Only a regular file of at most
+// the size a font may be: a FIFO in its place would hold the start for ever (opened without
+// waiting for a writer), a device such as /dev/zero would be read without end.
 class FontBytes {
 public:
+    static constexpr std::size_t kMaxSize = std::size_t(8) << 20;
+
     explicit FontBytes(const QString& path) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             return;
         }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* mapped = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED) {
-                mapping_ = mapped;
-                size_ = std::size_t(st.st_size);
-                bytes_ = QByteArray::fromRawData(static_cast<const char*>(mapped),
-                                                 qsizetype(st.st_size));
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+            std::size_t(st.st_size) > kMaxSize) {
+            ::close(fd);
+            return;
+        }
+        const auto size = std::size_t(st.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            mapping_ = mapped;
+            size_ = size;
+            bytes_ = QByteArray::fromRawData(static_cast<const char*>(mapped), qsizetype(size));
+        } else {
+            QByteArray read(qsizetype(size), Qt::Uninitialized);
+            qsizetype got = 0;
+            for (ssize_t n = 0;
+                 got < read.size() &&
+                 (n = ::read(fd, read.data() + got, std::size_t(read.size() - got))) > 0;) {
+                got += n;
+            }
+            if (got == read.size()) {
+                bytes_ = std::move(read);
             }
         }
         ::close(fd);
-        if (mapping_ == nullptr) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                bytes_ = file.readAll();
-            }
-        }
     }
     FontBytes(const FontBytes&) = delete;
     FontBytes& operator=(const FontBytes&) = delete;
@@ -216,7 +402,7 @@ bool Usable(const FontBytes& font) {
         QString::fromUtf8("ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیيكئآ۰۱۲۳۴۵۶۷۸۹") +
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'.-";
     return !font.Bytes().isEmpty() && parsed.TablesWhole() && parsed.Family() == "Tahoma" &&
-           parsed.Maps(letters);
+           parsed.Maps(letters) && parsed.Outlined(letters);
 }
 
 } // namespace

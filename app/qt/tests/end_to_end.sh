@@ -286,7 +286,8 @@ bus_processes() { # on this display
 run_closed() { # <log> env...: starts the program, waits for its window, ends it as log-off does
     local log=$1 status=0
     shift
-    env "$@" FORMS_SILENT=1 "$program" >"$log" 2>&1 &
+    # shellcheck disable=SC2086 # the wrapper is words: a command and its options, or none
+    env "$@" FORMS_SILENT=1 $run_wrapper "$program" >"$log" 2>&1 &
     run_pid=$!
     wait_window "^$lrm$fsi$caption" >/dev/null || fail "no window ($*): $(cat "$log")"
     on_run_shown
@@ -295,6 +296,7 @@ run_closed() { # <log> env...: starts the program, waits for its window, ends it
     [ "$status" = 0 ] || fail "exit code $status ($*)"
 }
 on_run_shown() { :; }
+run_wrapper=
 rundir=$work/runtime
 mkdir -m 700 "$rundir"
 no_bus_left() {
@@ -327,9 +329,32 @@ kill "$(cat "$work/bus.pid")" && rm "$work/bus.pid"
 [ -n "$connected" ] || fail "the program did not connect to the session's bus at $rundir/bus"
 echo "the session's bus: connected as $connected"
 
-# A damaged font file (cut short) is not used: the texts draw in the stand-in font, not blank.
+# A font folder whose Tahoma is damaged, or is no font file at all, is not used: the texts draw in
+# the stand-in font, not blank, and the start neither waits on the file nor reads it without end
+# (held to an address space limit here, where the sanitizers' own reservations allow one).
 mkdir "$work/fonts"
-head -c 43000 /usr/share/wine/fonts/tahoma.ttf >"$work/fonts/tahoma.ttf"
+tahoma=/usr/share/wine/fonts/tahoma.ttf
+limit="prlimit --as=4000000000 --"
+ldd "$program" | grep -q libasan && limit=
+damage() { # <case>: puts that Tahoma into the folder
+    rm -f "$work/fonts/tahoma.ttf"
+    case $1 in
+    cut) head -c 43000 "$tahoma" >"$work/fonts/tahoma.ttf" ;;
+    fifo) mkfifo "$work/fonts/tahoma.ttf" ;;
+    zero) ln -s /dev/zero "$work/fonts/tahoma.ttf" ;;
+    glyf) # its glyph data zeroed, the table directory whole
+        python3 - "$tahoma" "$work/fonts/tahoma.ttf" <<'PY'
+import struct, sys
+b = bytearray(open(sys.argv[1], "rb").read())
+for i in range(struct.unpack(">H", b[4:6])[0]):
+    tag, _, at, n = struct.unpack(">4sIII", b[12 + 16 * i:28 + 16 * i])
+    if tag == b"glyf":
+        b[at:at + n] = bytes(n)
+open(sys.argv[2], "wb").write(b)
+PY
+        ;;
+    esac
+}
 ink=
 on_run_shown() {
     local id
@@ -343,9 +368,20 @@ on_run_shown() {
         sleep 0.1
     done
 }
-run_closed "$work/font.log" FORMS_FONT_DIR="$work/fonts"
-[ "$ink" -gt 20 ] || fail "with a damaged font file the label draws blank ($ink dark pixels)"
-echo "damaged font file: the label has $ink dark pixels"
+while IFS='|' read -r what how; do
+    damage "$how"
+    ink=0
+    run_wrapper=$limit
+    run_closed "$work/font.log" FORMS_FONT_DIR="$work/fonts"
+    run_wrapper=
+    [ "$ink" -gt 20 ] || fail "with $what as the font file the label draws blank ($ink dark pixels)"
+    echo "$what as the font file: the label has $ink dark pixels"
+done <<'CASES'
+a file cut short|cut
+a FIFO|fifo
+a link to /dev/zero|zero
+glyph data zeroed|glyf
+CASES
 
 # A display that cannot be reached ends the start with one line naming it, and exit code 1.
 while IFS='|' read -r setting named; do

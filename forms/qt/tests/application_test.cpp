@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace forms;
 
@@ -369,6 +370,26 @@ TEST(ProgramDeathTest, SessionEndSignalsEndTheLoopCleanly) {
             testing::ExitedWithCode(0), "")
             << sig;
     }
+}
+
+// A burst of them while the loop is busy (or not yet running) fills the handler's pair: the
+// handler must not wait for room, or the loop never runs again to make some.
+TEST(ProgramDeathTest, ABurstOfSignalsEndsTheLoopOnce) {
+    EXPECT_EXIT(
+        {
+            TTestForm* form = nullptr;
+            Application->CreateForm(form);
+            QTimer::singleShot(0, [] {
+                ::alarm(20); // the timers of the loop's guard do not run while a handler waits
+                for (int i = 0; i < 20000; ++i) {
+                    std::raise(i % 2 == 0 ? SIGTERM : SIGHUP);
+                }
+            });
+            qt::GuardMainLoop();
+            Application->Run();
+            std::exit(form == nullptr ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 #include <QFontInfo>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 using namespace forms;
 
@@ -55,8 +58,111 @@ TEST(Fonts, ADamagedFontFileIsNotUsed) {
         QString file;
         bool usable;
     };
+    // Where a table lies, from the file's table directory.
+    const auto table = [&](const char* tag, qsizetype& length) -> qsizetype {
+        const auto u32 = [&](qsizetype at) {
+            return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at));
+        };
+        const int count = qFromBigEndian<quint16>(reinterpret_cast<const uchar*>(bytes.data() + 4));
+        for (int i = 0; i < count; ++i) {
+            if (bytes.mid(12 + 16 * i, 4) == tag) {
+                length = qsizetype(u32(12 + 16 * i + 12));
+                return qsizetype(u32(12 + 16 * i + 8));
+            }
+        }
+        ADD_FAILURE() << "no table " << tag;
+        return 0;
+    };
+    // The file with its bytes changed by `change(copy, table's start, table's length)`: the
+    // directory stays whole.
+    const auto damaged = [&](const char* name, const char* tag,
+                             const std::function<void(QByteArray&, qsizetype, qsizetype)>& change) {
+        QByteArray copy = bytes;
+        qsizetype length = 0;
+        const qsizetype at = table(tag, length);
+        change(copy, at, length);
+        return write(name, copy);
+    };
+    const auto put16 = [](QByteArray& b, qsizetype at, quint16 v) {
+        qToBigEndian(v, reinterpret_cast<uchar*>(b.data() + at));
+    };
+    QRawFont raw(bytes, 13);
+    ASSERT_TRUE(raw.isValid());
+    const auto glyphOf = [&](const char* letter) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUtf8(letter));
+        EXPECT_EQ(glyphs.size(), 1);
+        return glyphs.value(0);
+    };
+    qsizetype headLength = 0;
+    const qsizetype head = table("head", headLength);
+    ASSERT_EQ(qFromBigEndian<quint16>(reinterpret_cast<const uchar*>(bytes.data() + head + 50)), 0)
+        << "the rows below expect short glyph locations";
+    // The location of a glyph's data in the glyph table (short locations: half the offset).
+    const auto location = [&](const QByteArray& b, qsizetype loca, quint32 glyph) {
+        return 2 * qsizetype(qFromBigEndian<quint16>(
+                       reinterpret_cast<const uchar*>(b.data() + loca + 2 * glyph)));
+    };
+    QFile fifo(dir.filePath("fifo.ttf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.fileName()).constData(), 0600), 0);
+    const QString zeros = dir.filePath("zeros.ttf");
+    ASSERT_TRUE(QFile::link("/dev/zero", zeros));
     const Case cases[] = {
         {"the whole file", tahoma, true},
+        {"a FIFO, which would hold the open for ever", fifo.fileName(), false},
+        {"a link to /dev/zero, which has no end", zeros, false},
+        {"larger than a font may be", write("large.ttf", bytes + QByteArray(9 << 20, '\0')), false},
+        {"its glyph data zeroed",
+         damaged("glyf-zeroed.ttf", "glyf",
+                 [](QByteArray& b, qsizetype at, qsizetype n) {
+                     b.replace(at, n, QByteArray(n, '\0'));
+                 }),
+         false},
+        {"its glyph data scrambled",
+         damaged("glyf-scrambled.ttf", "glyf",
+                 [](QByteArray& b, qsizetype at, qsizetype n) {
+                     for (qsizetype i = at; i < at + n; ++i) {
+                         b[i] = char(b[i] ^ 0x5A);
+                     }
+                 }),
+         false},
+        {"every glyph's location zeroed: no outlines",
+         damaged("loca-zeroed.ttf", "loca",
+                 [](QByteArray& b, qsizetype at, qsizetype n) {
+                     b.replace(at, n, QByteArray(n, '\0'));
+                 }),
+         false},
+        {"locations past the glyph table",
+         damaged("loca-past.ttf", "loca",
+                 [](QByteArray& b, qsizetype at, qsizetype n) {
+                     b.replace(at, n, QByteArray(n, '\xff'));
+                 }),
+         false},
+        {"one letter without its outline (keheh)",
+         damaged("keheh-empty.ttf", "loca",
+                 [&](QByteArray& b, qsizetype at, qsizetype) {
+                     const quint32 g = glyphOf("ک");
+                     put16(b, at + 2 * (g + 1), quint16(location(b, at, g) / 2));
+                 }),
+         false},
+        {"a letter's points outside its box (alef)",
+         damaged("alef-box.ttf", "loca",
+                 [&](QByteArray& b, qsizetype at, qsizetype) {
+                     qsizetype glyfLength = 0;
+                     const qsizetype glyf = table("glyf", glyfLength);
+                     const qsizetype g = glyf + location(b, at, glyphOf("ا"));
+                     put16(b, g + 6,
+                           quint16(qFromBigEndian<qint16>(
+                               reinterpret_cast<const uchar*>(b.data() + g + 2)))); // xMax = xMin
+                 }),
+         false},
+        {"long locations claimed",
+         damaged("loca-long.ttf", "head",
+                 [&](QByteArray& b, qsizetype at, qsizetype) { put16(b, at + 50, 1); }),
+         false},
+        {"fewer glyphs than the letters need",
+         damaged("maxp-few.ttf", "maxp",
+                 [&](QByteArray& b, qsizetype at, qsizetype) { put16(b, at + 4, 100); }),
+         false},
         {"cut to a tenth: names and outlines gone",
          write("tenth.ttf", bytes.left(bytes.size() / 10)), false},
         {"cut to 30%", write("third.ttf", bytes.left(bytes.size() * 3 / 10)), false},
