@@ -2,10 +2,12 @@
 
 #include "checknumber/digit_line.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace checknumber {
 namespace {
@@ -83,16 +85,47 @@ constexpr std::uint64_t WeighedSum(std::uint64_t bytes, std::uint64_t even, std:
     return (((digits & kLowBytes) * even) >> 48) + ((((digits >> 8) & kLowBytes) * odd) >> 48);
 }
 
-// The character at s[i] as the message names it. The NUL character would cut the message short
-// wherever it is read as a C string, so it is named as U+FFFD too.
-[[gnu::noinline, gnu::cold]] std::string_view NamedCharacter(std::string_view s,
-                                                             std::size_t i) noexcept {
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    const std::size_t len = SequenceLength(s, i);
-    if (len == 0 || s[i] == '\0') {
-        return kReplacement;
+// The well-formed sequence of `len` bytes at `s`, as a code point.
+char32_t Decode(const char* s, std::size_t len) {
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = static_cast<unsigned char>(s[0]) & kLeadBits[len];
+    for (std::size_t k = 1; k < len; ++k) {
+        code = (code << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
     }
-    return s.substr(i, len);
+    return code;
+}
+
+struct Range {
+    char32_t first, last;
+};
+
+// In order; see IsInvisible.
+constexpr Range kInvisible[] = {
+    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
+    {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+    {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+// The character at s[i] as the message names it (see CharacterName).
+[[gnu::noinline, gnu::cold]] CharacterName NamedCharacter(std::string_view s,
+                                                          std::size_t i) noexcept {
+    const std::size_t len = SequenceLength(s, i);
+    if (len == 0) {
+        return CharacterName("\xEF\xBF\xBD");
+    }
+    const char32_t code = Decode(s.data() + i, len);
+    if (!IsInvisible(code)) {
+        return CharacterName(s.substr(i, len));
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char name[CharacterName::kMost] = {'U', '+'};
+    std::size_t digits = code > 0xFFFFF ? 6 : code > 0xFFFF ? 5 : 4;
+    for (std::size_t k = 0; k < digits; ++k) {
+        name[2 + k] = kHex[(code >> (4 * (digits - 1 - k))) & 0xF];
+    }
+    return CharacterName(std::string_view(name, 2 + digits));
 }
 
 // The check number, or -1; inlined into both callers, so that ComputeCheckNumber pays no call.
@@ -141,14 +174,29 @@ constexpr std::uint64_t WeighedSum(std::uint64_t bytes, std::uint64_t even, std:
 
 } // namespace
 
+bool IsInvisible(char32_t character) noexcept {
+    if (character < 0x80) { // what most failing identifiers have
+        return character < 0x20 || character == 0x7F;
+    }
+    const Range* const end = std::end(kInvisible);
+    const Range* r = std::lower_bound(std::begin(kInvisible), end, character,
+                                      [](const Range& a, char32_t c) { return a.last < c; });
+    return r != end && r->first <= character;
+}
+
 std::int32_t CheckIdentifier(std::string_view identifier) noexcept {
     return Check(identifier);
 }
 
-std::string_view FailingCharacter(std::string_view identifier) noexcept {
+CharacterName FailingCharacter(std::string_view identifier) noexcept {
     const std::size_t n = identifier.size() < kLength ? identifier.size() : kLength;
     for (std::size_t i = 0; i < n; ++i) {
-        if (unsigned{static_cast<unsigned char>(identifier[i])} - unsigned{'0'} > 9) {
+        const auto byte = static_cast<unsigned char>(identifier[i]);
+        if (unsigned{byte} - unsigned{'0'} > 9) {
+            // Visible ASCII, what most failing identifiers have, is itself.
+            if (byte >= 0x20 && byte < 0x7F) {
+                return CharacterName(identifier[i]);
+            }
             return NamedCharacter(identifier, i);
         }
     }

@@ -1,7 +1,9 @@
 // The check number of a depositor identifier: a weighted sum of its 15 digits, modulo 99.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,7 +11,8 @@
 namespace checknumber {
 
 // Raised for a character that is not a decimal digit; what() is
-// "'<character>' is not a valid integer value" (no full stop).
+// "'<character>' is not a valid integer value" (no full stop), the character named as
+// CharacterName says.
 class ConversionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -25,9 +28,39 @@ std::int32_t ComputeCheckNumber(std::string_view identifier);
 // as a good one: the check number, or -1 where ComputeCheckNumber throws.
 std::int32_t CheckIdentifier(std::string_view identifier) noexcept;
 
-// The character that ConversionError's message names for `identifier` (within it, or U+FFFD from
-// static storage); empty when it does not fail.
-std::string_view FailingCharacter(std::string_view identifier) noexcept;
+// Whether a character would show nothing between the quotes of a message, or act on the text
+// around it: the control characters (C0, DEL, C1), the line and paragraph separators, the format
+// characters but for the visible concatenation marks (U+0600 and its kin), and the other default
+// ignorable code points (variation selectors, fillers, tags).
+bool IsInvisible(char32_t character) noexcept;
+
+// A character as ConversionError's message names it: the character itself, U+FFFD for a byte
+// that starts no well-formed sequence, or for an invisible one its code point as "U+XXXX" (four
+// to six hexadecimal digits, U+200E, U+0000), so that the message reads the same anywhere.
+class CharacterName {
+public:
+    CharacterName() = default;
+    explicit CharacterName(char one) noexcept : text_{one}, size_(1) {}
+    explicit CharacterName(std::string_view text) noexcept // at most kMost bytes
+        : size_(static_cast<unsigned char>(text.size() < kMost ? text.size() : kMost)) {
+        std::memcpy(text_, text.data(), size_);
+    }
+    std::string_view View() const noexcept { return {text_, size_}; }
+    operator std::string_view() const noexcept { return View(); }
+    friend bool operator==(const CharacterName& a, std::string_view b) noexcept {
+        return a.View() == b;
+    }
+
+    static constexpr std::size_t kMost = 8; // "U+10FFFF"
+
+private:
+    char text_[kMost] = {};
+    unsigned char size_ = 0;
+};
+
+// The name of the character that ConversionError's message names for `identifier`; empty when
+// it does not fail.
+CharacterName FailingCharacter(std::string_view identifier) noexcept;
 
 // ConversionError's message is kConversionPrefix, the character, kConversionSuffix.
 inline constexpr std::string_view kConversionPrefix = "'";

@@ -9,6 +9,7 @@
 #include "checker.h"
 #include "checknumber/checknumber.h"
 #include "checknumber/digit_line.h"
+#include "input.h"
 #include "platform.h"
 
 #include <algorithm>
@@ -220,9 +221,10 @@ private:
 
 class Pipeline {
 public:
-    Pipeline(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers, bool merged)
-        : fd_(fd), out_(out), err_(err), merged_(merged), reader_(kMaxIdentifierBytes) {
-        if (platform::RegularFile(fd, fileBegin_, fileEnd_)) {
+    Pipeline(Input& input, OutputBuffer& out, OutputBuffer& err, unsigned workers, bool merged)
+        : input_(input), fd_(input.Descriptor()), out_(out), err_(err), merged_(merged),
+          reader_(kMaxIdentifierBytes) {
+        if (input.Ranges(fileBegin_, fileEnd_)) {
             const std::uint64_t ranges = (fileEnd_ - fileBegin_ + kReadSize - 1) / kReadSize;
             workers = static_cast<unsigned>(std::min<std::uint64_t>(workers, ranges));
         }
@@ -269,7 +271,7 @@ public:
             // Reading ahead only while input is waiting: before a read that may wait, whatever
             // is checked is written, for whoever waits for it.
             if (!ended && read - written < count &&
-                (read == written || IsFile() || platform::InputWaiting(fd_))) {
+                (read == written || IsFile() || input_.Waiting())) {
                 Slot& slot = *slots_[read % count];
                 {
                     const std::lock_guard lock(mutex_);
@@ -329,9 +331,9 @@ private:
     // What is already waiting in a pipe is taken as well, so that a block is worth handing
     // over, but nothing more is waited for.
     std::size_t Read(char* into, std::size_t most) {
-        std::size_t got = platform::Read(fd_, into, most);
-        while (got > 0 && got < most && platform::InputWaiting(fd_)) {
-            const std::size_t more = platform::Read(fd_, into + got, most - got);
+        std::size_t got = input_.Read(into, most);
+        while (got > 0 && got + kSmallestRead <= most && input_.Waiting()) {
+            const std::size_t more = input_.Read(into + got, most - got);
             if (more == 0) {
                 break;
             }
@@ -474,6 +476,7 @@ private:
         anyFailed_ = anyFailed_ || slot.failed;
     }
 
+    Input& input_;
     const int fd_;
     OutputBuffer& out_;
     OutputBuffer& err_;
@@ -511,7 +514,8 @@ std::uint64_t LineChecker::Number() {
 } // namespace
 
 bool CheckStream(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers, bool sameFile) {
-    Pipeline pipeline(fd, out, err, workers, sameFile);
+    Input input(fd);
+    Pipeline pipeline(input, out, err, workers, sameFile);
     return pipeline.Run();
 }
 

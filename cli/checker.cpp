@@ -19,13 +19,6 @@ char* PutPrefix(char* to, std::uint64_t number) {
     return Put(to, ": ");
 }
 
-// C0, DEL and C1: the library names a character as one code point, so these are whole.
-bool IsControl(std::string_view c) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
-    return (c.size() == 1 && (byte(0) < 0x20 || byte(0) == 0x7F)) ||
-           (c.size() == 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F);
-}
-
 } // namespace
 
 CheckTexts::CheckTexts() {
@@ -47,17 +40,7 @@ std::string_view CheckTexts::Other(std::int32_t checkNumber, std::string& spare)
 std::size_t FormatFailure(char* to, std::uint64_t number, std::string_view character) {
     char* p = PutPrefix(to, number);
     p = Put(p, checknumber::kConversionPrefix);
-    if (IsControl(character)) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        const unsigned code = character.size() == 1
-                                  ? static_cast<unsigned char>(character[0])
-                                  : static_cast<unsigned char>(character[1]); // U+0080..U+009F
-        p = Put(p, "U+00");
-        *p++ = kHex[code >> 4];
-        *p++ = kHex[code & 0xF];
-    } else {
-        p = Put(p, character);
-    }
+    p = Put(p, character);
     p = Put(p, checknumber::kConversionSuffix);
     *p++ = '\n';
     return static_cast<std::size_t>(p - to);

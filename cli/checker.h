@@ -53,9 +53,10 @@ private:
 // Room that FormatFailure and FormatTooLong need.
 inline constexpr std::size_t kMaxMessage = 96;
 
-// Writes "line <number>: <the library's message naming `character`>" and a LF at `to`, a control
-// character shown as U+XXXX (a raw CR would send the terminal's cursor back over the line).
-// Returns how many bytes it wrote.
+// Writes "line <number>: <the library's message naming `character`>" and a LF at `to`, where
+// `character` is the library's name of it (checknumber::FailingCharacter): an invisible one is
+// U+XXXX, since a raw CR would send the terminal's cursor back over the line and a U+202E would
+// turn the message around. Returns how many bytes it wrote.
 std::size_t FormatFailure(char* to, std::uint64_t number, std::string_view character);
 
 // Writes "line <number>: identifier too long (more than 4096 bytes)" and a LF at `to`.
@@ -66,11 +67,13 @@ std::size_t FormatTooLong(char* to, std::uint64_t number);
 bool CheckArguments(const std::vector<std::string_view>& identifiers, OutputBuffer& out,
                     OutputBuffer& err);
 
-// Reads `fd` to its end and writes "identifier<TAB>text" for each line (see blocks.h), an
+// Reads `fd` to its end as UTF-8 or UTF-16 text (see input.h) and writes "identifier<TAB>text"
+// in UTF-8 for each line (see blocks.h), an
 // empty text and a failure numbered by its line for each that fails, in input order. Lines are
 // checked on up to `workers` threads, or on the calling thread alone for 1. Messages go to `err`,
 // or when it is the same file as `out`, through `out` after their lines'. Returns whether any
-// failed; throws std::system_error when reading or writing fails.
+// failed; throws std::system_error when reading or writing fails, std::runtime_error for input
+// in UTF-16 without its byte-order mark.
 bool CheckStream(int fd, OutputBuffer& out, OutputBuffer& err, unsigned workers, bool sameFile);
 
 } // namespace cli

@@ -30,25 +30,33 @@ does not end a line, it is part of the identifier), and prints
 be joined back to its input. Spaces around an identifier are part of it and are
 not trimmed; an empty line is the empty identifier.
 
+Standard input is UTF-8, and a UTF-8 byte-order mark at its start is skipped.
+UTF-16 (LE or BE) that starts with its byte-order mark, as Windows programs
+save "Unicode text", is read too, with the same answers and messages; input
+that looks like UTF-16 without the mark is refused. The output is UTF-8,
+without a byte-order mark. In a Windows console, Ctrl+Z at the start of a line
+ends the input.
+
 Only an identifier's first 15 characters are read, and a character among them
 that is not a digit fails the identifier.
 
 An identifier that fails is reported on standard error as 'line N: message',
 where N is its line of standard input, or for an argument its position among
-the identifiers (the first is 1); a control character is named there as
-U+XXXX (U+000D for CR). Its output line keeps its place with the
-check number left empty: 'identifier<TAB>' for standard input, an empty line
+the identifiers (the first is 1); a character that would not show there (a
+control or format character: TAB, U+200E, U+FEFF) is named as U+XXXX (U+000D
+for CR). Its output line keeps its place with the check number left empty: 'identifier<TAB>' for standard input, an empty line
 for an argument. The run goes on with the next identifier.
 An identifier of more than 4096 bytes fails as too long and is not echoed: its
 output line is a TAB alone.
 
 Options:
-  --help     print this help and exit
+  --help     print this help and exit (on Windows /? too)
   --version  print the version and exit
   --         end the options; an identifier that begins with '-' comes after it
 
 Exit status: 0 if every identifier has a check number, 1 if any failed,
-2 for a usage error or when standard input or output fails.
+2 for a usage error, when standard input or output fails, or for input in
+UTF-16 without its byte-order mark.
 )";
 
 int UsageError(cli::OutputBuffer& err, std::string_view message) {
@@ -60,13 +68,16 @@ int UsageError(cli::OutputBuffer& err, std::string_view message) {
     return 2;
 }
 
-int Run(int argc, char** argv, cli::OutputBuffer& out, cli::OutputBuffer& err) {
+int Run(const std::vector<std::string>& args, cli::OutputBuffer& out, cli::OutputBuffer& err) {
     std::vector<std::string_view> identifiers;
     bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (const std::string_view arg : args) {
         if (options && arg == "--") {
             options = false;
+        } else if (options && cli::platform::AsksForHelp(arg)) {
+            out.Append(kHelp);
+            out.Flush();
+            return 0;
         } else if (options && arg.size() > 1 && arg.front() == '-') {
             if (arg == "--help") {
                 out.Append(kHelp);
@@ -106,7 +117,7 @@ int main(int argc, char** argv) {
     cli::OutputBuffer out(kStdout, kOutputCapacity, "standard output");
     cli::OutputBuffer err(kStderr, 1024, "standard error");
     try {
-        return Run(argc, argv, out, err);
+        return Run(cli::platform::Arguments(argc, argv), out, err);
     } catch (const std::exception& e) {
         // Straight to the descriptor: the error buffer may be what failed.
         const std::string message = std::string(kName) + ": " + e.what() + "\n";

@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace cli::platform {
 
 // Reads at most `most` bytes of `fd`, waiting for them even when the descriptor is non-blocking;
-// 0 at the end of input. Throws std::system_error ("cannot read standard input").
+// 0 at the end of input. A console gives its text in UTF-8 (`most` at least 16 there). Throws
+// std::system_error ("cannot read standard input").
 std::size_t Read(int fd, char* into, std::size_t most);
 
 // Whether `fd` is a regular file that can be read in ranges, with where it stands and its size.
@@ -27,8 +30,9 @@ void SeekTo(int fd, std::uint64_t offset);
 // done is written before each read, so that whoever types lines gets each answer at once.
 bool InputWaiting(int fd);
 
-// Writes all of `data`, waiting while a non-blocking descriptor is full. Throws
-// std::system_error naming `what` (e.g. "standard output").
+// Writes all of `data`, waiting while a non-blocking descriptor is full; to a console, as its own
+// text. Throws std::system_error naming `what` (e.g. "standard output"), or for a pipe whose
+// reader has gone std::runtime_error "<what>: broken pipe".
 void Write(int fd, const char* data, std::size_t size, const std::string& what);
 
 // The processors this process may run on that other work does not keep busy right now; at
@@ -38,7 +42,14 @@ unsigned FreeProcessors();
 // Whether output to `a` and to `b` lands in the same file, so that their order matters.
 bool SameFile(int a, int b);
 
-// Standard input and output as bytes, untranslated (no CR LF to LF, no end at Ctrl-Z).
+// Standard input and output as bytes, untranslated (no CR LF to LF, no end at Ctrl-Z), but for a
+// console, which is read and written as text: there Ctrl+Z at the start of a line ends the input.
 void UseBinaryStandardStreams();
+
+// The program's arguments (argv[1] on) in UTF-8, whatever the system's code page.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Whether `arg` asks for the help in this platform's own way (/? on Windows), beside --help.
+bool AsksForHelp(std::string_view arg);
 
 } // namespace cli::platform

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sched.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -94,6 +95,8 @@ void Write(int fd, const char* data, std::size_t size, const std::string& what) 
             size -= static_cast<std::size_t>(n);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             AwaitReady(fd, POLLOUT);
+        } else if (errno == EPIPE) {
+            throw std::runtime_error(what + ": broken pipe"); // with SIGPIPE ignored
         } else if (errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "cannot write " + what);
         }
@@ -123,5 +126,13 @@ bool SameFile(int a, int b) {
 }
 
 void UseBinaryStandardStreams() {}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return {argv + std::min(argc, 1), argv + argc};
+}
+
+bool AsksForHelp(std::string_view) {
+    return false;
+}
 
 } // namespace cli::platform

@@ -82,9 +82,16 @@ Outcome Reference(std::string_view input) {
             const Decoded& d = characters[p - padding - 1];
             const char32_t code = d.character.code;
             if (!d.character.wellFormed || code < U'0' || code > U'9') {
-                const bool unnamed = !d.character.wellFormed || code == 0;
                 std::string message = "'";
-                message.append(unnamed ? kReplacement : d.bytes);
+                if (!d.character.wellFormed) {
+                    message.append(kReplacement);
+                } else if (checknumber::IsInvisible(code)) {
+                    char name[12];
+                    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+                    message.append(name);
+                } else {
+                    message.append(d.bytes);
+                }
                 message.append("' is not a valid integer value");
                 return {true, 0, message};
             }

@@ -2,6 +2,7 @@
 #include "checknumber/digit_line.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{" ", " "}, FailureCase{"-5", "-"}, FailureCase{"+7", "+"},
                     FailureCase{"12-45", "-"}, FailureCase{"$", "$"}, FailureCase{"x1", "x"},
                     FailureCase{"0X", "X"}, FailureCase{"f", "f"}, FailureCase{"1.5", "."},
-                    FailureCase{"1/2", "/"}, FailureCase{"\t1", "\t"}, FailureCase{"\x7F", "\x7F"},
+                    FailureCase{"1/2", "/"}, FailureCase{"~", "~"},
                     // 15 characters exactly, the non-digit last; then a 16th that is not read
                     FailureCase{"12345678901234z", "z"}, FailureCase{"12345678901234z!", "z"}));
 
@@ -97,14 +98,48 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"۱۲۳", "۱"}, // Extended Arabic-Indic digits are not digits
                     FailureCase{"١", "١"},   // nor Arabic-Indic ones
                     FailureCase{"1😀", "😀"},  // a four-byte character is one character
-                    FailureCase{"\xFF", "\xEF\xBF\xBD"},             // not a lead byte
-                    FailureCase{"1\x80", "\xEF\xBF\xBD"},            // stray continuation byte
-                    FailureCase{"\xC0\xAF", "\xEF\xBF\xBD"},         // overlong
-                    FailureCase{"\xED\xA0\x80", "\xEF\xBF\xBD"},     // surrogate
-                    FailureCase{"\xE2\x82", "\xEF\xBF\xBD"},         // cut short
-                    FailureCase{"\xF4\x90\x80\x80", "\xEF\xBF\xBD"}, // past U+10FFFF
-                    // NUL would end the message early wherever it is read as a C string
-                    FailureCase{std::string("1\0", 2), "\xEF\xBF\xBD"}));
+                    FailureCase{"\xFF", "\xEF\xBF\xBD"},               // not a lead byte
+                    FailureCase{"1\x80", "\xEF\xBF\xBD"},              // stray continuation byte
+                    FailureCase{"\xC0\xAF", "\xEF\xBF\xBD"},           // overlong
+                    FailureCase{"\xED\xA0\x80", "\xEF\xBF\xBD"},       // surrogate
+                    FailureCase{"\xE2\x82", "\xEF\xBF\xBD"},           // cut short
+                    FailureCase{"\xF4\x90\x80\x80", "\xEF\xBF\xBD"})); // past U+10FFFF
+
+// What shows nothing, or acts on the text around it (a CR, a direction override), is named by its
+// code point; the characters beside them, spaces among them, keep the message as it was.
+INSTANTIATE_TEST_SUITE_P(
+    Invisible, Failures,
+    testing::Values(FailureCase{std::string("1\0", 2), "U+0000"}, FailureCase{"\t1", "U+0009"},
+                    FailureCase{"12\r", "U+000D"}, FailureCase{"\x1F", "U+001F"},
+                    FailureCase{"\x7F", "U+007F"}, FailureCase{"\xC2\x80", "U+0080"},
+                    FailureCase{"\xC2\x9F", "U+009F"}, FailureCase{"\xC2\xA0", "\xC2\xA0"},
+                    FailureCase{"\xC2\xAD", "U+00AD"},      // soft hyphen
+                    FailureCase{"\xD8\x80", "\xD8\x80"},    // Arabic number sign: drawn
+                    FailureCase{"\xD8\x9C", "U+061C"},      // Arabic letter mark
+                    FailureCase{"\xE2\x80\x8B", "U+200B"},  // zero width space
+                    FailureCase{"\xE2\x80\x8C", "U+200C"},  // zero-width non-joiner
+                    FailureCase{"1\xE2\x80\x8D", "U+200D"}, // zero-width joiner
+                    FailureCase{"\xE2\x80\x8E"
+                                "12",
+                                "U+200E"},                       // left-to-right mark
+                    FailureCase{"\xE2\x80\x8F", "U+200F"},       // right-to-left mark
+                    FailureCase{"\xE2\x80\x90", "\xE2\x80\x90"}, // hyphen
+                    FailureCase{"\xE2\x80\xA8", "U+2028"},       // line separator
+                    FailureCase{"\xE2\x80\xAA", "U+202A"},
+                    FailureCase{"\xE2\x80\xAE", "U+202E"},       // right-to-left override
+                    FailureCase{"\xE2\x80\xAF", "\xE2\x80\xAF"}, // narrow no-break space
+                    FailureCase{"\xE2\x81\xA0", "U+2060"},       // word joiner
+                    FailureCase{"\xE2\x81\xA6", "U+2066"},
+                    FailureCase{"\xE2\x81\xA9", "U+2069"}, // pop directional isolate
+                    FailureCase{"\xEF\xB8\x8F", "U+FE0F"}, // variation selector
+                    FailureCase{"\xEF\xBB\xBF"
+                                "1",
+                                "U+FEFF"}, // byte-order mark
+                    FailureCase{"\xEF\xBF\xBB", "U+FFFB"},
+                    FailureCase{"\xEF\xBF\xBC", "\xEF\xBF\xBC"}, // object replacement
+                    FailureCase{"\xF3\xA0\x80\x81", "U+E0001"},  // language tag
+                    FailureCase{"\xF3\xA0\xBF\xBF", "U+E0FFF"},
+                    FailureCase{"\xF3\xA1\x80\x80", "\xF3\xA1\x80\x80"}));
 
 TEST(CheckNumberText, PadsSingleCharacters) {
     const std::vector<std::pair<std::int32_t, std::string>> cases = {
@@ -168,7 +203,7 @@ struct Reference {
         for (int p = 1; p <= 15; ++p) {
             const char32_t c = chars[p - 1];
             if (c < U'0' || c > U'9') {
-                return -static_cast<std::int64_t>(c == 0 ? 0xFFFD : c) - 1;
+                return -static_cast<std::int64_t>(c) - 1;
             }
             sum += static_cast<std::int64_t>(c - U'0') * (p <= 7 ? 16 - p : p - 7);
         }
@@ -204,7 +239,13 @@ void ExpectMatchesReference(const std::string& identifier) {
         EXPECT_EQ(FailingCharacter(identifier), "") << identifier;
         return;
     }
-    const std::string named = Utf8(static_cast<char32_t>(-expected - 1));
+    const auto code = static_cast<char32_t>(-expected - 1);
+    std::string named = Utf8(code);
+    if (checknumber::IsInvisible(code)) {
+        char name[12];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+        named = name;
+    }
     EXPECT_EQ(CheckIdentifier(identifier), -1) << testing::PrintToString(identifier);
     EXPECT_EQ(FailingCharacter(identifier), named) << testing::PrintToString(identifier);
     try {
@@ -262,9 +303,10 @@ TEST_F(Generated, CharactersAfterTheFifteenthAreIgnored) {
 TEST_F(Generated, AnyBytesMatchTheReference) {
     // Mostly digits with a scattering of ASCII, Persian, emoji and broken sequences.
     const std::vector<std::string> pieces = {
-        "0",    "5",        "9",        "a",    " ",
-        "-",    "ش",        "۵",        "😀",    "\x80",
-        "\xC3", "\xE2\x82", "\xF0\x9F", "\xFF", std::string(1, '\0')};
+        "0",    "5",           "9",        "a",    " ",
+        "-",    "ش",           "۵",        "😀",    "\x80",
+        "\xC3", "\xE2\x82",    "\xF0\x9F", "\xFF", std::string(1, '\0'),
+        "\t",   "\xE2\x80\x8E"};
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::bernoulli_distribution odd(0.15);
     for (int i = 0; i < 20000; ++i) {
@@ -298,7 +340,8 @@ namespace {
 // digit's low nibble under another high nibble, must fail at every position.
 TEST(Failures, NeighboursOfTheDigitsFailAtEveryPosition) {
     const std::vector<std::pair<char, std::string>> neighbours = {
-        {'/', "/"}, {':', ":"}, {'@', "@"}, {'\x10', "\x10"}, {'p', "p"}, {'\xB0', "\xEF\xBF\xBD"}};
+        {'/', "/"},         {':', ":"}, {'@', "@"},
+        {'\x10', "U+0010"}, {'p', "p"}, {'\xB0', "\xEF\xBF\xBD"}};
     for (std::size_t p = 0; p < 15; ++p) {
         for (const auto& [byte, named] : neighbours) {
             std::string id = "123456789012345";

@@ -187,30 +187,6 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input,
     return RunCliOn(args, in.fd(), feed, stdoutPath, oneFile);
 }
 
-// The message as the program shows it: a control character named U+XXXX.
-std::string Shown(const std::string& message) {
-    std::string shown;
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        const auto c = static_cast<unsigned char>(message[i]);
-        const auto next = i + 1 < message.size() ? static_cast<unsigned char>(message[i + 1]) : 0;
-        unsigned code = 0x100;
-        if (c < 0x20 || c == 0x7F) {
-            code = c;
-        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            code = next;
-            ++i;
-        }
-        if (code == 0x100) {
-            shown += static_cast<char>(c);
-        } else {
-            char name[8];
-            std::snprintf(name, sizeof name, "U+%04X", code);
-            shown += name;
-        }
-    }
-    return shown;
-}
-
 std::string Failed(int line, std::string_view character) {
     return "line " + std::to_string(line) + ": '" + std::string(character) +
            "' is not a valid integer value\n";
@@ -226,6 +202,44 @@ std::string Usage(std::string_view message) {
 }
 
 const std::string kReplacement = "\xEF\xBF\xBD";
+const std::string kMark = "\xEF\xBB\xBF"; // UTF-8's byte-order mark, U+FEFF
+
+// The UTF-16 of valid UTF-8 `text`, little or big endian, after its byte-order mark if `marked`.
+std::string Utf16(std::string_view text, bool bigEndian, bool marked = true) {
+    std::u16string units;
+    if (marked) {
+        units += u'\xFEFF';
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t code = size == 1 ? lead : lead & (0x7F >> size);
+        for (std::size_t k = 1; k < size; ++k) {
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        i += size;
+        if (code >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(code);
+        }
+    }
+    std::string bytes;
+    for (const char16_t unit : units) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// Persian, a mark, a four-byte character, CR LF and no final line end: the same answers from
+// each encoding.
+const std::string kText = "12345\r\n\xDB\xB1\n\xE2\x80\x8E"
+                          "5\n\xF0\x9F\x98\x80\n58";
+const std::string kTextOut = "12345\t01\n\xDB\xB1\t\n\xE2\x80\x8E"
+                             "5\t\n\xF0\x9F\x98\x80\t\n58\t00\n";
 
 struct Case {
     std::string name;
@@ -281,6 +295,24 @@ INSTANTIATE_TEST_SUITE_P(
              "\n\n\n\n\n",
              Failed(1, "U+0009") + Failed(2, "U+001B") + Failed(3, "U+007F") + Failed(4, "U+0085") +
                  Failed(5, "\xC2\xA0"),
+             1},
+        // Marks that copying from Persian text brings along show nothing, or turn the message
+        // around (U+202E); a byte-order mark is no mark in an argument.
+        Case{"FormatCharactersNamed",
+             {"\xE2\x80\x8E"
+              "12",
+              "1\xE2\x80\x8F",
+              "1\xE2\x80\x8C"
+              "2",
+              "\xE2\x80\x8D",
+              "\xE2\x80\xAE"
+              "21",
+              "\xE2\x81\xA7", kMark + "1", "\xDB\xB1"},
+             "",
+             "\n\n\n\n\n\n\n\n",
+             Failed(1, "U+200E") + Failed(2, "U+200F") + Failed(3, "U+200C") + Failed(4, "U+200D") +
+                 Failed(5, "U+202E") + Failed(6, "U+2067") + Failed(7, "U+FEFF") +
+                 Failed(8, "\xDB\xB1"),
              1}),
     [](const auto& info) { return info.param.name; });
 
@@ -320,8 +352,75 @@ INSTANTIATE_TEST_SUITE_P(
              "45\n\x89PNG\r\n1\n"s,
              "12\0"
              "45\t\n\x89PNG\t\n1\t08\n"s,
-             Failed(1, kReplacement) + Failed(2, kReplacement),
+             Failed(1, "U+0000") + Failed(2, kReplacement),
              1},
+        Case{"FormatCharactersNamed",
+             {},
+             "\xE2\x80\x8F"
+             "1\n1\xE2\x80\xAA\n\xE2\x81\xA6\n\xE2\x81\xA9\n1" +
+                 kMark + "\n",
+             "\xE2\x80\x8F"
+             "1\t\n1\xE2\x80\xAA\t\n\xE2\x81\xA6\t\n\xE2\x81\xA9\t\n1" +
+                 kMark + "\t\n",
+             Failed(1, "U+200F") + Failed(2, "U+202A") + Failed(3, "U+2066") + Failed(4, "U+2069") +
+                 Failed(5, "U+FEFF"),
+             1},
+        // A byte-order mark at the start is not data: the first line is as if it were not there,
+        // and the output has none.
+        Case{"ByteOrderMark", {}, kMark + "12345\r\n1\n", "12345\t01\n1\t08\n", "", 0},
+        Case{"ByteOrderMarkBeforeAFailure",
+             {},
+             kMark + "12a\n1",
+             "12a\t\n1\t08\n",
+             Failed(1, "a"),
+             1},
+        Case{"ByteOrderMarkAlone", {}, kMark, "", "", 0},
+        Case{"ByteOrderMarkThenEmptyLine", {}, kMark + "\n", "\t00\n", "", 0},
+        Case{"SecondByteOrderMark",
+             {},
+             kMark + kMark + "1\n",
+             kMark + "1\t\n",
+             Failed(1, "U+FEFF"),
+             1},
+        Case{"CutByteOrderMark", {}, "\xEF\xBB", "\xEF\xBB\t\n", Failed(1, kReplacement), 1},
+        // UTF-16 with its mark, as a spreadsheet's Unicode text: the same as its UTF-8.
+        Case{"Utf16Le",
+             {},
+             Utf16(kText, false),
+             kTextOut,
+             Failed(2, "\xDB\xB1") + Failed(3, "U+200E") + Failed(4, "\xF0\x9F\x98\x80"),
+             1},
+        Case{"Utf16Be",
+             {},
+             Utf16(kText, true),
+             kTextOut,
+             Failed(2, "\xDB\xB1") + Failed(3, "U+200E") + Failed(4, "\xF0\x9F\x98\x80"),
+             1},
+        Case{"Utf16MarkAlone", {}, "\xFF\xFE", "", "", 0},
+        // A lone surrogate and a last odd byte have no character: named as a bad byte is.
+        Case{"Utf16Broken",
+             {},
+             Utf16("1\n", false) + std::string("\x00\xD8\n\x00"
+                                               "1\x00\xFF",
+                                               7),
+             "1\t08\n" + kReplacement + "\t\n1" + kReplacement + "\t\n",
+             Failed(2, kReplacement) + Failed(3, kReplacement),
+             1},
+        // Without its mark, UTF-16 is refused at once rather than failing every line.
+        Case{"Utf16LeWithoutMark",
+             {},
+             Utf16(kText, false, false),
+             "",
+             "depositor-check-cli: standard input looks like UTF-16 LE without a byte-order mark: "
+             "give it as UTF-8, or as UTF-16 with its byte-order mark\n",
+             2},
+        Case{"Utf16BeWithoutMark",
+             {},
+             Utf16("1", true, false),
+             "",
+             "depositor-check-cli: standard input looks like UTF-16 BE without a byte-order mark: "
+             "give it as UTF-8, or as UTF-16 with its byte-order mark\n",
+             2},
         Case{"Longest",
              {},
              std::string(4096, '1') + "\r\n" + std::string(4096, '2') + "\n",
@@ -345,6 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Options are read before any identifier is checked.
         Case{"UnknownOption", {"1", "-5"}, "", "", Usage("unknown option '-5'"), 2},
         Case{"UnknownLongOption", {"--bogus"}, "", "", Usage("unknown option '--bogus'"), 2},
+        // Windows' own way of asking for help is an identifier here.
+        Case{"SlashQuestion", {"/?"}, "", "\n", Failed(1, "/"), 1},
         Case{"DashBesideIdentifiers",
              {"1", "-"},
              "",
@@ -489,7 +590,7 @@ TEST(CliOutput, AnErrorEndsTheRunWithoutWaitingForInput) {
     const int exitCode = c.WaitForExit();
     ASSERT_NE(exitCode, -1) << "still running after its output failed: it waits for input";
     EXPECT_EQ(exitCode, 2);
-    EXPECT_EQ(c.Errors(), "depositor-check-cli: cannot write standard output: Broken pipe\n");
+    EXPECT_EQ(c.Errors(), "depositor-check-cli: standard output: broken pipe\n");
 }
 
 // An answer comes for each line as it is typed, and a non-blocking descriptor is waited on.
@@ -505,6 +606,20 @@ TEST(CliInput, NonBlockingInputIsWaitedOn) {
         EXPECT_EQ(c.WaitForExit(), 1);
         EXPECT_EQ(c.Errors(), Failed(2, "a"));
     }
+}
+
+// A byte-order mark that comes in pieces is still taken whole, and the first line still gets
+// its answer while the input stays open.
+TEST(CliInput, ByteOrderMarkInPieces) {
+    Conversation c;
+    c.Send("\xEF");
+    c.Send("\xBB\xBF"
+           "1");
+    c.Send("\n");
+    EXPECT_EQ(c.ReadUntil("1\t08\n"), "1\t08\n");
+    c.CloseInput();
+    EXPECT_EQ(c.WaitForExit(), 0);
+    EXPECT_EQ(c.Errors(), "");
 }
 
 TEST(CliOutput, NonBlockingOutputIsWaitedOn) {
@@ -644,7 +759,7 @@ ManyLines MakeManyLines(int lines) {
             try {
                 text = checknumber::CheckNumberText(checknumber::ComputeCheckNumber(id));
             } catch (const checknumber::ConversionError& e) {
-                message = "line " + std::to_string(line) + ": " + Shown(e.what()) + "\n";
+                message = "line " + std::to_string(line) + ": " + e.what() + "\n";
             }
         }
         m.failures += message.empty() ? 0 : 1;
@@ -718,6 +833,33 @@ TEST(CliPipeline, SameOutputForAnyNumberOfWorkers) {
                 EXPECT_TRUE(gotErr == wantErr) << "messages " << FirstDifference(gotErr, wantErr);
             }
         }
+    }
+}
+
+// Over many reads, where a character's units and bytes are cut anywhere: UTF-16 with its mark
+// gives what its UTF-8 gives.
+TEST_P(CliLines, Utf16AsItsUtf8) {
+    std::mt19937 rng(20261219);
+    const std::vector<std::string> others = {"\xDB\xB5", "\xF0\x9F\x98\x80", "\xE2\x80\x8E", "a",
+                                             "\t",       "\xEF\xBB\xBF"};
+    std::string text = "1\n"; // not a mark at the start, which only UTF-8 would skip
+    for (int line = 0; line < 60000; ++line) {
+        const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 17)(rng);
+        for (std::size_t k = 0; k < size; ++k) {
+            text += std::bernoulli_distribution(0.02)(rng)
+                        ? others[std::uniform_int_distribution<std::size_t>(0, 5)(rng)]
+                        : std::string(1, static_cast<char>('0' + rng() % 10));
+        }
+        text += std::bernoulli_distribution(0.3)(rng) ? "\r\n" : "\n";
+    }
+    const Result utf8 = RunCli({}, text, GetParam());
+    ASSERT_EQ(utf8.exitCode, 1);
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
+        const Result r = RunCli({}, Utf16(text, bigEndian), GetParam());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out == utf8.out) << "stdout differs " << FirstDifference(r.out, utf8.out);
+        EXPECT_TRUE(r.err == utf8.err) << "stderr differs " << FirstDifference(r.err, utf8.err);
     }
 }
 

@@ -16,14 +16,22 @@ struct Result {
 
 // UTF-8 to the UTF-16 of a command line, as a console hands typed text on.
 std::wstring Widen(const std::string& s) {
-    if (s.empty()) {
-        return {};
-    }
-    const int n =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), int(s.size()), w.data(), n);
+    std::wstring w(s.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(),
+                                      static_cast<int>(w.size()));
+    w.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return w;
+}
+
+// UTF-16 of the UTF-8 `text`, little or big endian, after its byte-order mark when `marked`.
+std::string Utf16(const std::string& text, bool bigEndian, bool marked = true) {
+    std::string bytes;
+    for (const wchar_t unit : (marked ? std::wstring(1, 0xFEFF) : std::wstring()) + Widen(text)) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
 }
 
 std::wstring ProgramPath() {
@@ -107,9 +115,18 @@ struct Pipe {
     HANDLE write = nullptr;
 };
 
+std::string Narrow(const std::wstring& w) {
+    std::string s(w.size() * 3, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(),
+                                      static_cast<int>(s.size()), nullptr, nullptr);
+    s.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return s;
+}
+
 class Program {
 public:
-    Program(const std::vector<std::string>& args, HANDLE in, HANDLE out, HANDLE err) {
+    Program(const std::vector<std::string>& args, HANDLE in, HANDLE out, HANDLE err,
+            DWORD flags = CREATE_NO_WINDOW) {
         std::wstring command = L"\"" + ProgramPath() + L"\"";
         for (const std::string& arg : args) {
             command += L" " + Quoted(arg);
@@ -120,8 +137,8 @@ public:
         si.hStdInput = in;
         si.hStdOutput = out;
         si.hStdError = err;
-        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                  nullptr, nullptr, &si, &pi_) != FALSE;
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                  nullptr, &si, &pi_) != FALSE;
         EXPECT_TRUE(started_) << "cannot start the program: error " << GetLastError();
     }
     ~Program() {
@@ -232,8 +249,6 @@ INSTANTIATE_TEST_SUITE_P(
                          Failed(4, "a"),
                          1},
                     Case{"ArgumentControlCharacter", {"1\t2"}, "", "\n", Failed(1, "U+0009"), 1},
-                    // Whole, not the legacy code page's '?': the manifest's UTF-8 code page.
-                    Case{"PersianArgument", {"۱۲"}, "", "\n", Failed(1, "۱"), 1},
                     Case{"StandardInput",
                          {},
                          "12345\r\n1\n\n12a45\n\x1A"
@@ -258,6 +273,54 @@ INSTANTIATE_TEST_SUITE_P(
                          2}),
     [](const auto& info) { return info.param.name; });
 
+// Text as Windows programs write it: Persian and invisible characters in the wide command line, a
+// UTF-8 byte-order mark, UTF-16 with its mark (Unicode text), and without it.
+const std::string kText = "12345\r\n\xDB\xB1\n\xE2\x80\x8E"
+                          "5\n\xF0\x9F\x98\x80\n58";
+const std::string kTextOut = "12345\t01\n\xDB\xB1\t\n\xE2\x80\x8E"
+                             "5\t\n\xF0\x9F\x98\x80\t\n58\t00\n";
+const std::string kTextErr =
+    Failed(2, "\xDB\xB1") + Failed(3, "U+200E") + Failed(4, "\xF0\x9F\x98\x80");
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, CliOnWin32,
+    testing::Values(
+        Case{"PersianArgument", {"\xDB\xB1\xDB\xB2\xDB\xB3"}, "", "\n", Failed(1, "\xDB\xB1"), 1},
+        Case{"InvisibleArguments",
+             {"\xE2\x80\x8E"
+              "12",
+              "1\xE2\x80\x8C"
+              "2",
+              "\xE2\x80\xAE"
+              "21"},
+             "",
+             "\n\n\n",
+             Failed(1, "U+200E") + Failed(2, "U+200C") + Failed(3, "U+202E"),
+             1},
+        Case{"ByteOrderMark", {}, "\xEF\xBB\xBF" + kText, kTextOut, kTextErr, 1},
+        Case{"Utf16Le", {}, Utf16(kText, false), kTextOut, kTextErr, 1},
+        Case{"Utf16Be", {}, Utf16(kText, true), kTextOut, kTextErr, 1},
+        Case{"Utf16WithoutMark",
+             {},
+             Utf16(kText, false, false),
+             "",
+             "depositor-check-cli: standard input looks like UTF-16 LE without a "
+             "byte-order mark: give it as UTF-8, or as UTF-16 with its byte-order "
+             "mark\n",
+             2}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CliOnWin32, SlashQuestionPrintsTheHelp) {
+    const Result help = RunProgram({"--help"}, "", Feed::File);
+    const Result slash = RunProgram({"/?"}, "", Feed::File);
+    EXPECT_EQ(slash.exitCode, 0);
+    EXPECT_EQ(slash.err, "");
+    EXPECT_EQ(slash.out.rfind("Usage: depositor-check-cli", 0), 0u) << slash.out;
+    EXPECT_EQ(slash.out, help.out);
+    // Only as an option: after -- it is an identifier.
+    EXPECT_EQ(RunProgram({"--", "/?"}, "", Feed::File).err, Failed(1, "/"));
+}
+
 // Each line gets its answer while the input is still open, and when output fails the run ends
 // there and then with exit 2.
 TEST(CliOnWin32, AnswersAsLinesComeAndStopsWhenOutputFails) {
@@ -279,8 +342,113 @@ TEST(CliOnWin32, AnswersAsLinesComeAndStopsWhenOutputFails) {
     const int exitCode = program.Wait(20000);
     ASSERT_NE(exitCode, -1) << "still running after its output failed";
     EXPECT_EQ(exitCode, 2);
-    EXPECT_EQ(err.Read().rfind("depositor-check-cli: cannot write standard output: ", 0), 0u)
-        << err.Read();
+    EXPECT_EQ(err.Read(), "depositor-check-cli: standard output: broken pipe\n");
+}
+
+// The test's own console, which the program inherits: typed keys go into its input, and what the
+// program writes is read back from its screen.
+class Console {
+public:
+    Console() {
+        for (int i = 0; i < 3; ++i) {
+            saved_[i] = GetStdHandle(kStreams[i]);
+        }
+        FreeConsole();
+        allocated_ = AllocConsole() != FALSE;
+        EXPECT_TRUE(allocated_) << "no console: error " << GetLastError();
+        SECURITY_ATTRIBUTES sa = Inheritable();
+        in_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+        out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(in_, INVALID_HANDLE_VALUE);
+        EXPECT_NE(out_, INVALID_HANDLE_VALUE);
+        // A code page in which UTF-8 bytes written as bytes would show as other characters.
+        SetConsoleOutputCP(437);
+        SetConsoleCP(437);
+    }
+    ~Console() {
+        CloseHandle(in_);
+        CloseHandle(out_);
+        if (allocated_) {
+            FreeConsole();
+        }
+        for (int i = 0; i < 3; ++i) {
+            SetStdHandle(kStreams[i], saved_[i]); // which AllocConsole set to the console
+        }
+    }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    HANDLE in() const { return in_; }
+    HANDLE out() const { return out_; }
+
+    // Keys that type `text`; a CR is the Enter key, U+001A is Ctrl+Z.
+    void Type(const std::wstring& text) {
+        std::vector<INPUT_RECORD> records;
+        for (const wchar_t c : text) {
+            for (const BOOL down : {TRUE, FALSE}) {
+                INPUT_RECORD r{};
+                r.EventType = KEY_EVENT;
+                r.Event.KeyEvent.bKeyDown = down;
+                r.Event.KeyEvent.wRepeatCount = 1;
+                r.Event.KeyEvent.uChar.UnicodeChar = c;
+                r.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : c == 0x1A ? 'Z' : 0;
+                r.Event.KeyEvent.dwControlKeyState = c == 0x1A ? LEFT_CTRL_PRESSED : 0;
+                records.push_back(r);
+            }
+        }
+        DWORD written = 0;
+        EXPECT_TRUE(
+            WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()), &written));
+    }
+
+    // The screen's text, its rows joined by LF with their trailing spaces cut.
+    std::wstring Screen() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(out_, &info);
+        std::wstring text;
+        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+            std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+            DWORD n = 0;
+            ReadConsoleOutputCharacterW(out_, row.data(), static_cast<DWORD>(row.size()),
+                                        COORD{0, y}, &n);
+            row.resize(row.find_last_not_of(L' ') + 1);
+            text += row + L"\n";
+        }
+        return text;
+    }
+
+private:
+    static constexpr DWORD kStreams[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE saved_[3] = {};
+    bool allocated_ = false;
+    HANDLE in_ = INVALID_HANDLE_VALUE;
+    HANDLE out_ = INVALID_HANDLE_VALUE;
+};
+
+// In a console: lines typed and answered, Persian and a U+XXXX name shown as themselves whatever
+// the code page, and Ctrl+Z at the start of a line ends the input (in a line, it is a character).
+TEST(CliOnWin32, AConsoleIsReadAndWrittenAsText) {
+    Console console;
+    Program program({}, console.in(), console.out(), console.out(), 0);
+    console.Type(L"12345\r\x06F1\r\x200E"
+                 L"5\r1\x1A\r\x1A\r");
+    const int exitCode = program.Wait(20000);
+    const std::wstring screen = console.Screen();
+    ASSERT_NE(exitCode, -1) << "Ctrl+Z did not end the input";
+    EXPECT_EQ(exitCode, 1);
+    for (const std::wstring& line :
+         {std::wstring(L"line 2: '\x06F1' is not a valid integer value"),
+          std::wstring(L"line 3: 'U+200E' is not a valid integer value"),
+          std::wstring(L"line 4: 'U+001A' is not a valid integer value")}) {
+        EXPECT_NE(screen.find(line), std::wstring::npos) << "not on the screen: " << Narrow(line);
+    }
+    EXPECT_EQ(screen.find(L"line 5"), std::wstring::npos);
+    EXPECT_NE(screen.find(L"01"), std::wstring::npos);
+    if (HasFailure()) {
+        ADD_FAILURE() << "the screen:\n" << Narrow(screen);
+    }
 }
 
 // Explorer's file properties: the version block names the version and the company, and the
@@ -310,7 +478,12 @@ TEST(CliOnWin32, IsAWindowsProgramWithItsVersionAndIcon) {
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr);
     EXPECT_NE(FindResourceA(module, "MAINICON", RT_GROUP_ICON), nullptr) << "no icon";
-    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), RT_MANIFEST), nullptr) << "no manifest";
+    // The C runtime's own narrow text (its argv, a path) in UTF-8 too, as the program's is.
+    HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    ASSERT_NE(manifest, nullptr) << "no manifest";
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                           SizeofResource(module, manifest));
+    EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos) << text;
     FreeLibrary(module);
 }
 

@@ -252,6 +252,34 @@ TEST_F(MainWindow, NonDigitsShowOnlyTheErrorReportAndKeepTheText) {
     EXPECT_EQ(last.text, "08");
 }
 
+// What shows nothing between the quotes is named by its code point; a visible character keeps
+// the sentence as it was.
+TEST_F(MainWindow, APastedInvisibleCharacterIsNamedInTheReport) {
+    const struct {
+        const char16_t* pasted;
+        const char* shown;
+    } cases[] = {
+        {u"\u200E"
+         u"12",
+         "'U+200E' is not a valid integer value."},
+        {u"1\u200F", "'U+200F' is not a valid integer value."},
+        {u"1\u200C"
+         u"2",
+         "'U+200C' is not a valid integer value."},
+        {u"1\t2", "'U+0009' is not a valid integer value."},
+        {u"1\u00A0", "'\u00A0' is not a valid integer value."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        form->Edit1->Clear();
+        QApplication::clipboard()->setText(QString::fromUtf16(c.pasted));
+        Key(Qt::Key_V, Qt::ControlModifier);
+        const Shown shown = Click();
+        EXPECT_TRUE(shown.report);
+        EXPECT_EQ(shown.text, c.shown);
+    }
+}
+
 using qt::WaitFor;
 
 // Keyboard only, each key to whichever widget has the focus: type, Tab to the button, Space,

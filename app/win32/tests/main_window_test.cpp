@@ -171,6 +171,35 @@ TEST_F(MainWindow, ANonDigitGivesTheErrorReport) {
     EXPECT_EQ(Text(), "12-45");
 }
 
+// What shows nothing between the quotes is named by its code point; a visible character keeps
+// the sentence as it was.
+TEST_F(MainWindow, APastedInvisibleCharacterIsNamedInTheReport) {
+    const struct {
+        const wchar_t* pasted;
+        const char* shown;
+    } cases[] = {
+        {L"\u200E"
+         L"12",
+         "'U+200E' is not a valid integer value."},
+        {L"1\u200F", "'U+200F' is not a valid integer value."},
+        {L"1\u200C"
+         L"2",
+         "'U+200C' is not a valid integer value."},
+        {L"1\t2", "'U+0009' is not a valid integer value."},
+        {L"1\u00A0", "'\u00A0' is not a valid integer value."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        form->Edit1->Clear();
+        SetClipboardText(c.pasted);
+        Type(u"\x16"); // Ctrl+V
+        const Shown s = Click();
+        ASSERT_TRUE(s.report);
+        EXPECT_NE(std::find(s.texts.begin(), s.texts.end(), c.shown), s.texts.end())
+            << testing::PrintToString(s.texts);
+    }
+}
+
 TEST_F(MainWindow, AnEmptyFieldShowsNothing) {
     const Shown s = Click();
     EXPECT_FALSE(s.found);
