@@ -11,6 +11,13 @@ function(forms_add_resource target name file)
     forms_backend_add_resource(${target} ${name} ${_in})
     return()
   endif()
+  forms_embed_resource(${target} ${name} ${_in})
+endfunction()
+
+# forms_embed_resource(<target> <NAME> <file>): the same, always as a generated C++ file: for
+# programs on the headless backend, which keeps nothing in the executable.
+function(forms_embed_resource target name file)
+  get_filename_component(_in ${file} ABSOLUTE)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${name}.cpp)
   add_custom_command(
     OUTPUT ${_out}

@@ -209,10 +209,7 @@ const ClassInfo& TComponent::StaticClassInfo() {
     return info;
 }
 
-thread_local bool TComponent::next_is_loaded_ = false;
-
-TComponent::TComponent(TComponent* owner) : owner_(owner), loading_(next_is_loaded_) {
-    next_is_loaded_ = false; // not the components that this one makes for itself
+TComponent::TComponent(TComponent* owner) : owner_(owner) {
     if (owner_ != nullptr) {
         owner_->Insert(this);
     }

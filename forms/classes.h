@@ -119,7 +119,8 @@ struct MethodInfo {
 struct ClassInfo {
     std::string_view name;
     const ClassInfo* parent = nullptr;
-    TComponent* (*create)(TComponent* owner) = nullptr; // null for abstract classes
+    // For the reader: a component in its loading phase; null for abstract classes.
+    TComponent* (*create)(TComponent* owner) = nullptr;
     std::vector<PropertyInfo> properties;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -148,7 +149,7 @@ public:
         if constexpr (std::is_base_of_v<TComponent, T> && !std::is_abstract_v<T> &&
                       std::is_constructible_v<T, TComponent*>) {
             info_.create = [](TComponent* owner) -> TComponent* {
-                return T::template Create<T>(owner);
+                return T::template CreateLoading<T>(owner);
             };
         }
     }
@@ -352,6 +353,10 @@ protected:
     std::unique_ptr<TCollectionItem> CreateItem() override { return std::make_unique<Item>(); }
 };
 
+// Where a component is in its life: being created by its factory, loading from a stored
+// description (TComponent::Loading says what that phase holds back), or ready.
+enum class TComponentPhase { Creating, Loading, Ready };
+
 // A named object in an ownership tree: an owner destroys what it owns, newest first.
 class TComponent : public TPersistent {
     FORMS_CLASS(TComponent)
@@ -364,7 +369,19 @@ public:
     template <class T, class... Args> static T* Create(TComponent* owner, Args&&... args) {
         static_assert(std::is_base_of_v<TComponent, T>);
         T* object = new T(owner, std::forward<Args>(args)...);
-        object->AfterConstruction();
+        TComponent* c = object;
+        c->AfterConstruction();
+        c->phase_ = TComponentPhase::Ready;
+        c->Created();
+        return object;
+    }
+    // The reader's factory: a new T whose loading phase begins as its creation ends.
+    template <class T> static T* CreateLoading(TComponent* owner) {
+        static_assert(std::is_base_of_v<TComponent, T>);
+        T* object = new T(owner);
+        TComponent* c = object;
+        c->phase_ = TComponentPhase::Loading;
+        c->AfterConstruction();
         return object;
     }
 
@@ -375,9 +392,20 @@ public:
     TComponent* Components(int i) const { return components_.at(static_cast<std::size_t>(i)); }
     TComponent* FindComponent(std::string_view name) const;
 
+    // The loading phase, the one place start-up work is kept back in. A component read from a
+    // stored description is loading from its creation by the reader (CreateLoading; for the form,
+    // from the start of reading into it) until the reader has read the whole description
+    // (BeginLoading .. EndLoading); then Loaded is called once on each, children first, the form
+    // last. While loading, a component leaves undone what depends on properties still to come (a
+    // label's automatic size, a skin's frame), and a control keeps back what it would hand its
+    // native side property by property (its font: a lookup in the window system each time; its
+    // parent: native text controls lay their text out again in a new parent's font), handing it
+    // over once in Loaded. A control does the same while it is being created by Create, until
+    // Created. A description that fails to load ends the phase without Loaded.
+    TComponentPhase Phase() const { return phase_; }
+    bool Loading() const { return phase_ == TComponentPhase::Loading; }
     // Called once after the stored description has set every property.
     virtual void Loaded() {}
-    bool Loading() const { return loading_; }
 
     // How a component keeps a pointer to one it does not own: each of the two is told through
     // Notification when the other is destroyed.
@@ -386,6 +414,11 @@ public:
 
 protected:
     virtual void AfterConstruction() {}
+    // Create has made the component outside a description: its creation is over.
+    virtual void Created() {}
+    // The reader's begin and end of reading the description into this component.
+    void BeginLoading() { phase_ = TComponentPhase::Loading; }
+    void EndLoading() { phase_ = TComponentPhase::Ready; }
     // `c`, linked to this one by FreeNotification, is being destroyed.
     virtual void Notification(TComponent* /*c*/) {}
 
@@ -398,10 +431,7 @@ private:
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
     std::vector<TComponent*> free_notifies_;
-    bool loading_ = false;
-    // Set by the reader for the one component it is about to create, so that the component is
-    // loading from its constructor on (and sets up its native side once, when it has been read).
-    static thread_local bool next_is_loaded_;
+    TComponentPhase phase_ = TComponentPhase::Creating;
 };
 
 // Classes creatable by name from a stored description (besides those named by a form's fields).

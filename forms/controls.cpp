@@ -84,9 +84,7 @@ void TControl::SetImpl(std::unique_ptr<backend::WidgetImpl> impl) {
     impl_ = std::move(impl);
     impl_->SetBounds(bounds_);
     impl_->SetColor(color_);
-    if (Loading()) {
-        font_pending_ = true;
-    } else {
+    if (Settled()) {
         impl_->SetFont(font_);
     }
     impl_->SetCursor(cursor_);
@@ -105,11 +103,7 @@ void TControl::SetParent(TWinControl* parent) {
         parent_->RemoveControl(this);
     }
     parent_ = parent;
-    if (impl_ && Loading()) {
-        // Native text controls lay their text out again in the font they inherit from a new
-        // parent: they are placed once their own font is set.
-        parent_pending_ = true;
-    } else if (impl_) {
+    if (impl_ && Settled()) {
         ApplyParent();
     }
     if (parent_ != nullptr) {
@@ -210,12 +204,8 @@ void TControl::AdoptFont(const TFont& font) {
 }
 
 void TControl::FontChanged() {
-    if (impl_) {
-        if (Loading()) {
-            font_pending_ = true;
-        } else {
-            impl_->SetFont(font_);
-        }
+    if (impl_ && Settled()) {
+        impl_->SetFont(font_);
     }
     if (auto* w = dynamic_cast<TWinControl*>(this)) {
         for (TControl* c : w->controls_) {
@@ -232,15 +222,25 @@ void TControl::ApplyParent() {
     impl_->SetVisible(visible_);
 }
 
+// The end of the loading phase or of creation: the font and then the place in the parent, whose
+// font a native text control would otherwise lay its text out in first.
+void TControl::HandOver() {
+    if (impl_) {
+        impl_->SetFont(font_);
+        if (parent_ != nullptr) {
+            ApplyParent();
+        }
+    }
+}
+
+void TControl::Created() {
+    TComponent::Created();
+    HandOver();
+}
+
 void TControl::Loaded() {
     TComponent::Loaded();
-    if (impl_ && font_pending_) {
-        impl_->SetFont(font_);
-    }
-    if (impl_ && parent_pending_) {
-        ApplyParent();
-    }
-    font_pending_ = parent_pending_ = false;
+    HandOver();
 }
 
 void TControl::SetCursor(TCursor cursor) {

@@ -180,6 +180,7 @@ protected:
     friend struct backend::Dispatch;
     friend class TWinControl;
     friend class TForm;
+    void Created() override;
     // Each concrete control gives itself its native counterpart in its constructor.
     void SetImpl(std::unique_ptr<backend::WidgetImpl> impl);
     virtual void Click();
@@ -205,10 +206,10 @@ protected:
 private:
     void AdoptFont(const TFont& font);
     bool adopting_font_ = false;
-    // A description sets a font property by property: the native font is set once, when it has
-    // been read, not for each property (each is a font lookup in the window system).
-    bool font_pending_ = false;
-    bool parent_pending_ = false;
+    // Outside the loading phase and creation (TComponent::Loading), the native side is told of
+    // each change; in them, once at their end (Created, Loaded).
+    bool Settled() const { return Phase() == TComponentPhase::Ready; }
+    void HandOver();
     void ApplyParent();
     TWinControl* parent_ = nullptr;
     TRect bounds_;

@@ -26,11 +26,12 @@ public:
             Fail(root.line, "the description is of class '" + root.className + "', not '" +
                                 std::string(info_.name) + "'");
         }
+        // A failure ends the loading phase of what was read, without Loaded.
         struct LoadingScope {
             std::vector<TComponent*>& list;
             ~LoadingScope() {
                 for (TComponent* c : list) {
-                    c->loading_ = false;
+                    c->EndLoading();
                 }
             }
         } scope{loading_};
@@ -65,7 +66,7 @@ public:
         }
         const std::vector<TComponent*> created = loading_;
         for (TComponent* c : created) {
-            c->loading_ = false;
+            c->EndLoading();
         }
         // Children first, the form last, as the description nests them.
         for (auto it = created.begin() + 1; it != created.end(); ++it) {
@@ -79,8 +80,9 @@ private:
         throw formtext::Error(source_, line, message);
     }
 
+    // The component's loading phase has begun (CreateLoading, or BeginLoading for the form).
     void Begin(TComponent& c) {
-        c.loading_ = true;
+        c.BeginLoading();
         loading_.push_back(&c);
     }
 
@@ -119,15 +121,7 @@ private:
         if (cls->create == nullptr || cls->InheritsFrom(TForm::StaticClassInfo())) {
             Fail(node.line, "class '" + node.className + "' cannot be placed on a form");
         }
-        TComponent::next_is_loaded_ = true;
-        TComponent* c = nullptr;
-        try {
-            c = cls->create(&form_);
-        } catch (...) {
-            TComponent::next_is_loaded_ = false;
-            throw;
-        }
-        TComponent::next_is_loaded_ = false;
+        TComponent* c = cls->create(&form_);
         Begin(*c);
         Rename(*c, node.name, node.line);
         if (auto* control = dynamic_cast<TControl*>(c)) {

@@ -1,5 +1,4 @@
 #include "forms/application.h"
-#include "forms/qt/testing.h"
 #include "testform.h"
 
 #include <gtest/gtest.h>
