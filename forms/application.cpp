@@ -39,10 +39,6 @@ void TApplication::Initialize() {
     if (impl_) {
         return;
     }
-    const std::string problem = backend::DisplayProblem();
-    if (!problem.empty()) {
-        StartupFailed(problem);
-    }
     try {
         impl_ = backend::CreateApplication(*this);
         impl_->SetTitle(title_);

@@ -192,10 +192,6 @@ bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out);
 // The part of a pasted text that a single-line edit keeps, as the platforms' own single-line
 // edits do: up to the first line break (LF or CR), without it. Tabs and all else stay.
 std::u16string_view FirstLine(std::u16string_view pasted);
-// Where a backend is missing the window system (no display), a one-line reason, which the
-// application reports as its start-up failure; empty otherwise (always, where there is no such
-// case).
-std::string DisplayProblem();
 // The toolkit's own command-line options (forms::ToolkitOptions); empty where it reads none.
 std::span<const TToolkitOption> ToolkitOptions();
 // forms::AnswerStreams: stdout and stderr, or for one that goes nowhere, the console of the

@@ -199,6 +199,21 @@ public:
             }
         });
     }
+    // A setting that descriptions carry and nothing here uses: checked as Property would read an
+    // A (an enumeration by its names), then dropped, so that no member holds what no one reads.
+    template <class A> ClassBuilder& Ignored(std::string_view name) {
+        return Custom(name, [](T&, const formtext::Value& v) {
+            if constexpr (std::is_enum_v<A>) {
+                (void)convert::Enum<A>(v);
+            } else {
+                (void)convert::From<A>(v);
+            }
+        });
+    }
+    // The same for a colour, checked as Color would read it.
+    ClassBuilder& IgnoredColor(std::string_view name) {
+        return Custom(name, [](T&, const formtext::Value& v) { (void)convert::Color(v); });
+    }
     template <class C, class Sub> ClassBuilder& Object(std::string_view name, Sub& (C::*getter)()) {
         PropertyInfo p;
         p.name = name;

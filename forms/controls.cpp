@@ -1,6 +1,5 @@
 #include "forms/controls.h"
 
-#include "forms/application.h"
 #include "forms/backend.h"
 #include "forms/form.h"
 

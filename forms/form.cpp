@@ -82,6 +82,14 @@ const ClassInfo& TForm::StaticClassInfo() {
     return info;
 }
 
+namespace {
+// Known by name to every description, so that one placing a form inside a form is told why.
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterComponentClass(TForm::StaticClassInfo());
+    return true;
+}();
+} // namespace
+
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
     SetVisible(false); // a form shows itself only when asked
     SetImpl(backend::CreateForm(*this));

@@ -5,7 +5,6 @@
 #include "forms/formtext_syntax.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -139,7 +138,7 @@ private:
     }
 
     void NewLine() {
-        if (line_ < INT_MAX) {
+        if (line_ < std::numeric_limits<int>::max()) {
             ++line_;
         }
     }

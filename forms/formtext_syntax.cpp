@@ -103,7 +103,11 @@ std::string DescribeCharAt(std::string_view s, std::size_t i) {
     if (cp < 0xA0) {
         return HexCode(cp);
     }
-    return "'" + std::string(s.substr(i, n)) + "' (" + HexCode(cp) + ")";
+    // Appended, not '+': GCC 12 takes the insertion at the front for an overlapping copy.
+    std::string quoted = "'";
+    quoted.append(s.substr(i, n));
+    quoted += "' (" + HexCode(cp) + ")";
+    return quoted;
 }
 
 } // namespace forms::formtext::detail

@@ -1,6 +1,5 @@
 // Builds a form's components from its stored description: classes by name, properties by name,
 // fields and events by name. Every failure names the description, the line and the name.
-#include "forms/application.h"
 #include "forms/form.h"
 #include "forms/resources.h"
 #include "forms/stdctrls.h"
@@ -98,16 +97,7 @@ private:
         if (const ClassInfo* c = info_.FindFieldClass(name)) {
             return c;
         }
-        if (const ClassInfo* c = FindClass(name)) {
-            return c;
-        }
-        for (const ClassInfo* c :
-             {&TLabel::StaticClassInfo(), &TEdit::StaticClassInfo(), &TForm::StaticClassInfo()}) {
-            if (c->name == name) {
-                return c;
-            }
-        }
-        return nullptr;
+        return FindClass(name);
     }
 
     void Create(const formtext::Object& node, TControl* parent) {

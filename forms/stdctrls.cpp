@@ -95,6 +95,15 @@ const ClassInfo& TEdit::StaticClassInfo() {
     return info;
 }
 
+namespace {
+// Creatable by name from any description, whether or not a form's field names them.
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterComponentClass(TLabel::StaticClassInfo());
+    RegisterComponentClass(TEdit::StaticClassInfo());
+    return true;
+}();
+} // namespace
+
 TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
     SetImpl(backend::CreateEdit(*this));
     SetBounds(0, 0, 121, 21);

@@ -145,8 +145,6 @@ enum class TCursor {
     crHourGlass
 };
 
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 

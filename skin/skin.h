@@ -5,11 +5,3 @@
 #include "skin/suibutton.h"
 #include "skin/suiform.h"
 #include "skin/suimessagedialog.h"
-
-namespace skin {
-
-// Makes the pack's classes creatable by name from a description, also where no published field
-// names them.
-void RegisterClasses();
-
-} // namespace skin

@@ -20,11 +20,10 @@ const forms::ClassInfo& TsuiButton::StaticClassInfo() {
             .Property("FocusedRectMargin", &TsuiButton::SetFocusedRectMargin)
             .Property("AutoSize", &TsuiButton::SetAutoSize)
             .Property("Transparent", &TsuiButton::SetTransparent)
-            .Property("Layout", &TsuiButton::SetLayout)
-            .Property("Spacing", &TsuiButton::SetSpacing)
-            .Property("MouseContinuouslyDownInterval",
-                      &TsuiButton::SetMouseContinuouslyDownInterval)
-            .Property("ResHandle", &TsuiButton::SetResHandle)
+            .Ignored<TButtonLayout>("Layout")
+            .Ignored<int>("Spacing")
+            .Ignored<int>("MouseContinuouslyDownInterval")
+            .Ignored<int>("ResHandle")
             .Build();
     return info;
 }

@@ -34,15 +34,6 @@ public:
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool v);
 
-    TButtonLayout Layout() const { return layout_; }
-    void SetLayout(TButtonLayout l) { layout_ = l; }
-    int Spacing() const { return spacing_; }
-    void SetSpacing(int s) { spacing_ = s; }
-    int MouseContinuouslyDownInterval() const { return repeat_interval_; }
-    void SetMouseContinuouslyDownInterval(int ms) { repeat_interval_ = ms; }
-    int ResHandle() const { return res_handle_; }
-    void SetResHandle(int h) { res_handle_ = h; }
-
     // The state the face is drawn in now.
     TsuiButtonState State() const;
     // The size the caption needs, with the face's padding.
@@ -80,10 +71,6 @@ private:
     int focused_rect_margin_ = 2;
     bool auto_size_ = false;
     bool transparent_ = false;
-    TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
-    int spacing_ = 4;
-    int repeat_interval_ = 100;
-    int res_handle_ = 0;
 
     bool mouse_down_ = false; // left button pressed on the button, not yet released
     bool over_ = false;       // the mouse is over the button

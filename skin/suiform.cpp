@@ -176,13 +176,13 @@ const forms::ClassInfo& TsuiForm::StaticClassInfo() {
             .Property("Caption", &TsuiForm::SetCaption)
             .Property("UIStyle", &TsuiForm::SetUIStyle)
             .Property("TitleBarCustom", &TsuiForm::SetTitleBarCustom)
-            .Property("UIStyleAutoUpdateSub", &TsuiForm::SetUIStyleAutoUpdateSub)
+            .Ignored<bool>("UIStyleAutoUpdateSub")
             .Color("BorderColor", &TsuiForm::SetBorderColor)
             .Property("BorderWidth", &TsuiForm::SetBorderWidth)
-            .Property("TitleBarDrawAppIcon", &TsuiForm::SetTitleBarDrawAppIcon)
-            .Property("RoundCorner", &TsuiForm::SetRoundCorner)
-            .Color("MenuBarColor", &TsuiForm::SetMenuBarColor)
-            .Property("MenuBarHeight", &TsuiForm::SetMenuBarHeight)
+            .Ignored<bool>("TitleBarDrawAppIcon")
+            .Ignored<int>("RoundCorner")
+            .IgnoredColor("MenuBarColor")
+            .Ignored<int>("MenuBarHeight")
             .Collection("TitleBarButtons", &TsuiForm::TitleBarButtons)
             .Collection("TitleBarSections", &TsuiForm::TitleBarSections)
             .Build();
@@ -191,8 +191,7 @@ const forms::ClassInfo& TsuiForm::StaticClassInfo() {
 
 TsuiForm::TsuiForm(forms::TComponent* owner)
     : TCustomControl(owner), border_color_(StyleOf(TsuiUIStyle::DeepBlue).borderColor),
-      border_width_(StyleOf(TsuiUIStyle::DeepBlue).borderWidth),
-      menu_bar_color_(StyleOf(TsuiUIStyle::DeepBlue).color), buttons_(*this), sections_(*this) {
+      border_width_(StyleOf(TsuiUIStyle::DeepBlue).borderWidth), buttons_(*this), sections_(*this) {
     SetColor(StyleOf(style_).color);
     Font().SetName("Tahoma");
     Font().SetHeight(-11);

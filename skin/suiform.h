@@ -122,20 +122,10 @@ public:
     void SetUIStyle(TsuiUIStyle s);
     bool TitleBarCustom() const { return title_bar_custom_; }
     void SetTitleBarCustom(bool v);
-    bool UIStyleAutoUpdateSub() const { return auto_update_sub_; }
-    void SetUIStyleAutoUpdateSub(bool v) { auto_update_sub_ = v; }
     forms::TColor BorderColor() const { return border_color_; }
     void SetBorderColor(forms::TColor c);
     int BorderWidth() const { return border_width_; }
     void SetBorderWidth(int w);
-    bool TitleBarDrawAppIcon() const { return draw_app_icon_; }
-    void SetTitleBarDrawAppIcon(bool v) { draw_app_icon_ = v; }
-    int RoundCorner() const { return round_corner_; }
-    void SetRoundCorner(int v) { round_corner_ = v; }
-    forms::TColor MenuBarColor() const { return menu_bar_color_; }
-    void SetMenuBarColor(forms::TColor c) { menu_bar_color_ = c; }
-    int MenuBarHeight() const { return menu_bar_height_; }
-    void SetMenuBarHeight(int h) { menu_bar_height_ = h; }
     TsuiTitleBarButtons& TitleBarButtons() { return buttons_; }
     TsuiTitleBarSections& TitleBarSections() { return sections_; }
 
@@ -204,13 +194,8 @@ private:
 
     TsuiUIStyle style_ = TsuiUIStyle::DeepBlue;
     bool title_bar_custom_ = false;
-    bool auto_update_sub_ = false;
     forms::TColor border_color_;
     int border_width_;
-    bool draw_app_icon_ = false;
-    int round_corner_ = 0;
-    forms::TColor menu_bar_color_;
-    int menu_bar_height_ = 22;
     bool sizeable_ = true;
     TsuiTitleBarButtons buttons_;
     TsuiTitleBarSections sections_;

@@ -63,10 +63,6 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication&) {
     return std::make_unique<null::ApplicationImpl>();
 }
 
-std::string DisplayProblem() {
-    return {};
-}
-
 std::span<const TToolkitOption> ToolkitOptions() {
     return {}; // no toolkit to read a command line
 }

@@ -711,11 +711,6 @@ std::span<const TToolkitOption> ToolkitOptions() {
     return options;
 }
 
-// Nothing to guess beforehand: the toolkit tries to connect, and its failure is reported.
-std::string DisplayProblem() {
-    return {};
-}
-
 std::string ExecutableTitle() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -1,4 +1,6 @@
 #include "forms/classes.h"
+#include "forms/form.h"
+#include "forms/stdctrls.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -48,6 +50,14 @@ TEST_F(Ownership, DestroyingAnOwnedComponentTakesItOffItsOwner) {
     delete a;
     EXPECT_EQ(root->ComponentCount(), 0);
     EXPECT_EQ(root->FindComponent("a"), nullptr);
+}
+
+// The library's own components register themselves, so that the reader keeps no list of them.
+TEST(Registry, KnowsTheLibrarysOwnComponentsByName) {
+    EXPECT_EQ(forms::FindClass("TLabel"), &forms::TLabel::StaticClassInfo());
+    EXPECT_EQ(forms::FindClass("TEdit"), &forms::TEdit::StaticClassInfo());
+    EXPECT_EQ(forms::FindClass("TForm"), &forms::TForm::StaticClassInfo());
+    EXPECT_EQ(forms::FindClass("TNoSuchControl"), nullptr);
 }
 
 TEST(Names, FoundWithoutRegardToCaseAndValidated) {

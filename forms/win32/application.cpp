@@ -224,10 +224,6 @@ private:
 
 } // namespace
 
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
-}
-
 HWND ApplicationWindow() {
     static HWND app = [] {
         WNDCLASSEXW wc{};
@@ -353,10 +349,6 @@ TAnswerStreams AnswerStreams() {
         streams.err = stream;
     }
     return streams;
-}
-
-std::string DisplayProblem() {
-    return {};
 }
 
 std::string ExecutableTitle() {

@@ -3,8 +3,6 @@
 #include "forms/png.h"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
 #include <usp10.h>
 #include <wincodec.h>
 
@@ -444,88 +442,6 @@ std::uint32_t GdiCanvas::Pixel(int x, int y) const {
     GdiFlush();
     return image_->Bits()[std::size_t(y) * std::size_t(image_->Width()) + std::size_t(x)] &
            0xFFFFFF;
-}
-
-// ---- fonts and text
-
-namespace {
-
-int CALLBACK NoteBoldFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM found) {
-    if (lf->lfWeight >= FW_BOLD) {
-        *reinterpret_cast<bool*>(found) = true;
-    }
-    return 1;
-}
-
-// Whether the system has a bold face of `family` of its own, not one GDI makes from the regular.
-bool HasBoldFace(const std::wstring& family) {
-    static std::map<std::wstring, bool> known;
-    if (auto it = known.find(family); it != known.end()) {
-        return it->second;
-    }
-    LOGFONTW lf{};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    family.copy(lf.lfFaceName, LF_FACESIZE - 1);
-    bool found = false;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &lf, NoteBoldFace, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, dc);
-    return known[family] = found;
-}
-
-} // namespace
-
-HFONT FontFor(const TFont& font, std::string_view text) {
-    const unsigned s = font.Style();
-    std::wstring face = Widen(font.Name());
-    // A face without a bold of its own is the free Tahoma; under Wine its small Persian text
-    // loses dots (drawn whole by FreeType elsewhere), so Persian comes from the stand-in face in
-    // both weights there.
-    const std::string_view standIn = BoldStandInFor(text);
-    const bool persian = !text.empty() && standIn == "Noto Sans Arabic UI";
-    if (((s & fsBold) || persian) && !HasBoldFace(face)) {
-        if (std::wstring other = Widen(standIn); HasBoldFace(other)) {
-            face = std::move(other);
-        }
-    }
-    using Key = std::tuple<std::wstring, int, unsigned, int>;
-    static std::map<Key, HFONT> fonts;
-    Key key{face, font.Height(), s, font.Charset()};
-    if (auto it = fonts.find(key); it != fonts.end()) {
-        return it->second;
-    }
-    // Antialiased from outlines at every size: the default quality lets GDI draw small text from
-    // a font's bitmap strikes, or unsmoothed where the font's own table says so.
-    HFONT f = CreateFontW(font.Height(), 0, 0, 0, (s & fsBold) ? FW_BOLD : FW_NORMAL,
-                          (s & fsItalic) != 0, (s & fsUnderline) != 0, (s & fsStrikeOut) != 0,
-                          BYTE(font.Charset()), OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-    if (f == nullptr) {
-        f = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    }
-    fonts.emplace(std::move(key), f);
-    return f;
-}
-
-std::wstring Widen(std::string_view s) {
-    if (s.empty()) {
-        return {};
-    }
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-    return w;
-}
-
-std::string Narrow(std::wstring_view s) {
-    if (s.empty()) {
-        return {};
-    }
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 // ---- pictures through the Windows Imaging Component

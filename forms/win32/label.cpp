@@ -29,6 +29,17 @@ public:
 };
 
 } // namespace
+
+void PaintLabel(const TLabel& label, HDC dc, double scale) {
+    TCanvas canvas(std::make_unique<GdiCanvas>(dc, scale));
+    canvas.Font.Assign(label.Font());
+    // As in the Qt backend, a label always shows its parent's background.
+    const TTextFlags align = label.Alignment() == TAlignment::taCenter         ? tfCenter
+                             : label.Alignment() == TAlignment::taRightJustify ? tfRight
+                                                                               : tfLeft;
+    canvas.TextRect(label.ClientRect(), label.Caption(), align | tfWordBreak);
+}
+
 } // namespace forms::win32
 
 namespace forms::backend {

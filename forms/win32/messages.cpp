@@ -65,13 +65,7 @@ void PaintInto(HWND hwnd, HDC dc) {
         canvas.Brush.Color = custom->Color();
         backend::Dispatch::Paint(*custom, canvas);
     } else if (auto* label = dynamic_cast<TLabel*>(control)) {
-        TCanvas canvas(std::make_unique<GdiCanvas>(dc, ScaleOf(hwnd)));
-        canvas.Font.Assign(label->Font());
-        // As in the Qt backend, a label always shows its parent's background.
-        const TTextFlags align = label->Alignment() == TAlignment::taCenter         ? tfCenter
-                                 : label->Alignment() == TAlignment::taRightJustify ? tfRight
-                                                                                    : tfLeft;
-        canvas.TextRect(label->ClientRect(), label->Caption(), align | tfWordBreak);
+        PaintLabel(*label, dc, ScaleOf(hwnd));
     }
 }
 

@@ -48,6 +48,10 @@ TShiftState KeyShift() {
     return s;
 }
 
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+
 HICON ProgramIcon(bool small) {
     // Loaded once for the application window's class and the forms' class.
     static const auto load = [](int size) {

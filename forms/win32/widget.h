@@ -70,6 +70,9 @@ void RememberFocus(HWND control);
 // first paint under Wine).
 bool HasNonClientArea(HWND hwnd);
 
+// Draws a label's caption into `dc`, over what its parent painted there (label.cpp).
+void PaintLabel(const TLabel& label, HDC dc, double scale);
+
 // Registers the form and control classes, once.
 void RegisterClasses();
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle = 0);

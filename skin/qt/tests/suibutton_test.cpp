@@ -95,10 +95,6 @@ TEST_F(Button, TakesEverySettingOfTheDescription) {
     EXPECT_EQ(button->FocusedRectMargin(), 5);
     EXPECT_TRUE(button->AutoSize());
     EXPECT_TRUE(button->Transparent());
-    EXPECT_EQ(button->Layout(), TButtonLayout::blGlyphBottom);
-    EXPECT_EQ(button->Spacing(), 7);
-    EXPECT_EQ(button->MouseContinuouslyDownInterval(), 250);
-    EXPECT_EQ(button->ResHandle(), 3);
     EXPECT_EQ(button->TabOrder(), 1);
     EXPECT_EQ(form->Edit1->TabOrder(), 0);
     // Sized to its caption in its font, from where the description puts it.

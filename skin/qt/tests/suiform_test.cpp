@@ -1,5 +1,6 @@
 // The skin frame panel on a window laid out like the main window: framing and sizes, painting,
 // moving and resizing, maximising, the title-bar buttons and the window menu.
+#include "forms/resources.h"
 #include "skintestform.h"
 
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <string_view>
 
 using namespace forms;
@@ -108,7 +110,6 @@ TEST_F(FramedWindow, TakesEverySettingOfTheDescription) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->UIStyle(), TsuiUIStyle::Protein);
     EXPECT_TRUE(panel->TitleBarCustom());
-    EXPECT_TRUE(panel->UIStyleAutoUpdateSub());
     EXPECT_EQ(panel->BorderColor(), 1193046);
     EXPECT_EQ(panel->BorderWidth(), 3);
     EXPECT_EQ(panel->Color(), 3355443);
@@ -117,10 +118,6 @@ TEST_F(FramedWindow, TakesEverySettingOfTheDescription) {
     EXPECT_EQ(panel->Font().Height(), -13);
     EXPECT_EQ(panel->Font().Color(), clYellow);
     EXPECT_EQ(panel->Font().Style(), fsItalic);
-    EXPECT_TRUE(panel->TitleBarDrawAppIcon());
-    EXPECT_EQ(panel->RoundCorner(), 4);
-    EXPECT_EQ(panel->MenuBarColor(), 6636321);
-    EXPECT_EQ(panel->MenuBarHeight(), 30);
 
     ASSERT_EQ(panel->TitleBarButtons().Count(), 2);
     const TsuiTitleBarButton& min = panel->TitleBarButtons()[0];
@@ -617,6 +614,41 @@ TEST(MainWindowDeathTest, MinimiseButtonMinimisesTheApplication) {
             std::exit(state == static_cast<int>(TWindowState::wsMinimized) ? 0 : 3);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Settings the skin draws nothing with are kept nowhere, yet a value of the wrong type still fails
+// the description, naming the setting.
+TEST(IgnoredSettings, AreStillCheckedAgainstTheirType) {
+    const struct {
+        std::string_view from, to;
+    } cases[] = {
+        {"UIStyleAutoUpdateSub = False", "UIStyleAutoUpdateSub = 3"},
+        {"TitleBarDrawAppIcon = False", "TitleBarDrawAppIcon = 'no'"},
+        {"RoundCorner = 0", "RoundCorner = False"},
+        {"MenuBarColor = 15263976", "MenuBarColor = 'grey'"},
+        {"MenuBarHeight = 22", "MenuBarHeight = 2.5"},
+        {"Layout = blGlyphLeft", "Layout = blGlyphAbove"},
+        {"Spacing = 4", "Spacing = '4'"},
+        {"MouseContinuouslyDownInterval = 100", "MouseContinuouslyDownInterval = True"},
+        {"ResHandle = 0", "ResHandle = [fsBold]"},
+    };
+    const resources::Resource* text = resources::Find("TSKINTESTFORM");
+    ASSERT_NE(text, nullptr);
+    const std::string shipped(reinterpret_cast<const char*>(text->data.data()), text->data.size());
+    for (const auto& c : cases) {
+        std::string description = shipped;
+        const std::size_t at = description.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        description.replace(at, c.from.size(), c.to);
+        const std::string name(c.from.substr(0, c.from.find(' ')));
+        std::unique_ptr<TSkinTestForm> form(TComponent::Create<TSkinTestForm>(nullptr));
+        try {
+            form->LoadFromText(TSkinTestForm::StaticClassInfo(), description, "TSKINTESTFORM");
+            ADD_FAILURE() << c.to << " loads";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace
