@@ -298,6 +298,16 @@ INSTANTIATE_TEST_SUITE_P(
              Failed(1, "U+200E") + Failed(2, "U+200C") + Failed(3, "U+202E"),
              1},
         Case{"ByteOrderMark", {}, "\xEF\xBB\xBF" + kText, kTextOut, kTextErr, 1},
+        Case{"NulNamed",
+             {},
+             std::string("12\0"
+                         "45\n",
+                         6),
+             std::string("12\0"
+                         "45\t\n",
+                         7),
+             Failed(1, "U+0000"),
+             1},
         Case{"Utf16Le", {}, Utf16(kText, false), kTextOut, kTextErr, 1},
         Case{"Utf16Be", {}, Utf16(kText, true), kTextOut, kTextErr, 1},
         Case{"Utf16WithoutMark",

@@ -12,11 +12,6 @@ int g_beeps = 0;
 
 namespace {
 
-std::exception_ptr& Kept() {
-    static std::exception_ptr kept;
-    return kept;
-}
-
 const wchar_t* const kApplicationClass = L"FormsApplication";
 constexpr UINT kHandOnActivation = WM_APP + 1;
 
@@ -287,18 +282,6 @@ void RestoreApplication() {
 
 bool ApplicationMinimised() {
     return g_minimised;
-}
-
-void KeepException(std::exception_ptr e) {
-    if (!Kept()) {
-        Kept() = std::move(e);
-    }
-}
-
-void ReportKeptException() {
-    if (std::exception_ptr e = std::exchange(Kept(), nullptr)) {
-        backend::Dispatch::Guard([&] { std::rethrow_exception(e); });
-    }
 }
 
 } // namespace forms::win32
