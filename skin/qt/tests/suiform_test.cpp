@@ -462,7 +462,7 @@ TEST_F(FramedWindow, ControlBoxAndRightClickOpenTheWindowMenu) {
     const TRect box = ButtonRect(TsuiTitleBarButtonType::suiControlBox);
     int actions = 0;
     const QRect fromBox = MenuGeometry([&] { Click(*panel, Centre(box)); }, &actions);
-    EXPECT_EQ(actions, 4);
+    EXPECT_EQ(actions, 6);
     EXPECT_LE(Distance(fromBox, Screen({box.left, box.bottom})), 2);
     EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
 
@@ -473,7 +473,7 @@ TEST_F(FramedWindow, ControlBoxAndRightClickOpenTheWindowMenu) {
             Release(*panel, {200, 12}, Qt::RightButton);
         },
         &actions);
-    EXPECT_EQ(actions, 4);
+    EXPECT_EQ(actions, 6);
     EXPECT_LE(Distance(fromBar, Screen({200, 12})), 2);
 }
 
