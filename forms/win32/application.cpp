@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
+#include <utility>
 
 namespace forms::win32 {
 
@@ -16,6 +17,7 @@ const wchar_t* const kApplicationClass = L"FormsApplication";
 constexpr UINT kHandOnActivation = WM_APP + 1;
 
 bool g_minimised = false;
+HWND g_box_owner = nullptr;
 
 HWND MainFormWindow() {
     TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
@@ -166,10 +168,12 @@ public:
                       mbIconStop == MB_ICONSTOP && mbIconQuestion == MB_ICONQUESTION &&
                       mbIconWarning == MB_ICONWARNING && mbIconInformation == MB_ICONINFORMATION);
         HWND owner = MessageOwner();
+        const HWND outer_owner = std::exchange(g_box_owner, owner);
         const int chosen =
             MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(),
                         flags | (rightToLeft ? MB_RTLREADING : 0u) |
                             (owner == nullptr ? MB_TASKMODAL : 0u) | MB_SETFOREGROUND);
+        g_box_owner = outer_owner;
         if (activated) {
             DeactivateActCtx(0, cookie);
         }
@@ -282,6 +286,10 @@ void RestoreApplication() {
 
 bool ApplicationMinimised() {
     return g_minimised;
+}
+
+HWND MessageBoxOwner() {
+    return g_box_owner;
 }
 
 } // namespace forms::win32
