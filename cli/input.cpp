@@ -55,6 +55,9 @@ char* PutUtf8(char* out, char32_t code) {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// UTF-16 is read this much at a time, for a block's worth of UTF-8.
+constexpr std::size_t kRawSize = std::size_t{1} << 16;
+
 } // namespace
 
 InputStart LookAtStart(std::string_view head, bool ended) {
@@ -210,13 +213,12 @@ std::size_t Input::Read(char* into, std::size_t most) {
         return ReadRaw(into, most);
     }
     // Decode's output for this much fits in `most`.
-    const std::size_t rawSize = (most - 8) / 3 * 2;
+    const std::size_t rawSize = std::min((most - 8) / 3 * 2, kRawSize);
     if (!raw_) {
-        rawSize_ = rawSize;
-        raw_ = std::make_unique_for_overwrite<char[]>(rawSize_);
+        raw_ = std::make_unique_for_overwrite<char[]>(kRawSize);
     }
     for (;;) {
-        const std::size_t got = ReadRaw(raw_.get(), std::min(rawSize, rawSize_));
+        const std::size_t got = ReadRaw(raw_.get(), rawSize);
         if (got == 0) {
             return decoder_->Finish(into);
         }

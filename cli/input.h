@@ -86,7 +86,6 @@ private:
     std::size_t headAt_ = 0, headSize_ = 0;
     std::unique_ptr<Utf16Decoder> decoder_; // for UTF-16
     std::unique_ptr<char[]> raw_;           // the decoder's input
-    std::size_t rawSize_ = 0;
     bool ended_ = false;
 };
 

@@ -218,7 +218,8 @@ bool SameFile(int a, int b) {
         return false;
     }
     if (type == FILE_TYPE_CHAR) {
-        return true; // the console
+        // A process has one console; NUL and a serial port are devices of this type too.
+        return IsConsole(a) && IsConsole(b);
     }
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
     return type == FILE_TYPE_DISK && ::GetFileInformationByHandle(ha, &ia) &&

@@ -2,7 +2,9 @@
 // window.
 #include "forms/win32/widget.h"
 
+#include <exception>
 #include <unordered_map>
+#include <utility>
 
 namespace forms::win32 {
 
@@ -16,7 +18,24 @@ std::unordered_map<HWND, WindowAccess*>& Windows() {
     return windows;
 }
 
+std::exception_ptr& Kept() {
+    static std::exception_ptr kept;
+    return kept;
+}
+
 } // namespace
+
+void KeepException(std::exception_ptr e) {
+    if (!Kept()) {
+        Kept() = std::move(e);
+    }
+}
+
+void ReportKeptException() {
+    if (std::exception_ptr e = std::exchange(Kept(), nullptr)) {
+        backend::Dispatch::Guard([&] { std::rethrow_exception(e); });
+    }
+}
 
 WindowAccess* AccessOf(HWND hwnd) {
     if (hwnd == nullptr) {
