@@ -51,7 +51,8 @@ belongs_to_main() {
 }
 map_state() { xwininfo -id "$1" | sed -n 's/^ *Map State: //p'; }
 wait_map_state() { # <window> <state>
-    for _ in $(seq 100); do
+    local end=$((SECONDS + bound))
+    while [ "$SECONDS" -lt "$end" ]; do
         [ "$(map_state "$1")" = "$2" ] && return 0
         sleep 0.1
     done
@@ -197,7 +198,8 @@ geometry() {
 }
 # Waits until the main window's place and size are "$1"; prints them when they never are.
 wait_geometry() {
-    for _ in $(seq 100); do
+    local end=$((SECONDS + bound))
+    while [ "$SECONDS" -lt "$end" ]; do
         [ "$(geometry)" = "$1" ] && return 0
         sleep 0.05
     done
@@ -245,6 +247,28 @@ drag_check "right edge's outer pixel" -1 100 25 0 0 0 1 0
 drag_check "bottom edge's outer pixel" 150 -1 0 15 0 0 0 1
 drag_check "bottom-left corner's outer pixel" 0 -1 -10 12 1 0 -1 1
 drag_check "bottom-right corner's outer pixel" -1 -1 12 10 0 0 1 1
+# A press that the program takes only after the pointer has moved on (a busy machine): the window
+# still follows the pointer's whole way from the press, not from where the pointer was when the
+# program got to it. The program is stopped while the pointer moves.
+late_drag_check() {
+    local what=$1 x=$2 y=$3 dx=$4 dy=$5 fl=$6 ft=$7 fw=$8 fh=$9 i got
+    read -r x0 y0 w0 h0 <<<"$(geometry)"
+    [ "$x" -lt 0 ] && x=$((w0 + x))
+    [ "$y" -lt 0 ] && y=$((h0 + y))
+    kill -STOP "$pid"
+    xdotool mousemove $((x0 + x)) $((y0 + y)) mousedown 1
+    for i in $(seq 4); do
+        xdotool mousemove $((x0 + x + dx * i / 4)) $((y0 + y + dy * i / 4))
+    done
+    kill -CONT "$pid"
+    local want="$((x0 + fl * dx)) $((y0 + ft * dy)) $((w0 + fw * dx)) $((h0 + fh * dy))"
+    got=$(wait_geometry "$want") || { xdotool mouseup 1; fail "$what, taken late: the window is $got, not $want"; }
+    xdotool mouseup 1
+    echo "$what, taken late: followed the pointer by $dx,$dy"
+}
+late_drag_check "title bar" 150 10 8 4 1 1 0 0
+late_drag_check "right edge's outer pixel" -1 100 4 0 0 0 1 0
+late_drag_check "left edge's outer pixel" 0 100 -4 0 1 0 -1 0
 
 # Closing the main window ends the program with exit code 0 and leaves no window.
 activate "$main"
