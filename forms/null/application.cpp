@@ -72,6 +72,10 @@ std::uint32_t SystemColorRGB(int index) {
     return ClassicSystemColorRGB(index);
 }
 
+TAnswerStreams AnswerStreams() {
+    return {stdout, stderr};
+}
+
 std::string ExecutableTitle() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

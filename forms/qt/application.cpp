@@ -718,6 +718,11 @@ std::uint32_t SystemColorRGB(int index) {
            std::uint32_t(c.blue());
 }
 
+// A program here always has the standard streams it was started with.
+TAnswerStreams AnswerStreams() {
+    return {stdout, stderr};
+}
+
 // Those QGuiApplication, QApplication and the X11 plugin read (and take off the command line);
 // "--name" is read as "-name".
 std::span<const TToolkitOption> ToolkitOptions() {
