@@ -13,8 +13,13 @@ int main(int argc, char** argv) {
         return code;
     }
     forms::Application->SetToolkitArguments(line.toolkit);
-    forms::Application->WindowMenuCaptions = {"بازگرداني", "کوچک کردن", "بزرگ کردن", "بستن",
-                                              "منوي پنجره"};
+    forms::Application->WindowMenuCaptions = {.Restore = "بازگرداني",
+                                              .Move = "انتقال",
+                                              .Size = "اندازه",
+                                              .Minimize = "کوچک کردن",
+                                              .Maximize = "بزرگ کردن",
+                                              .Close = "بستن",
+                                              .Menu = "منوي پنجره"};
     forms::Application->SetDesktopName(DC_APP_ID);
     forms::Application->Initialize();
     forms::Application->CreateForm(Form1);

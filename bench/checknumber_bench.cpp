@@ -141,22 +141,23 @@ int main(int argc, char** argv) {
     std::printf("check number, median of %d alternated pairs per comparison:\n", pairs);
     for (const auto& [digits, ids, target] :
          {std::tuple{15, &long_ids, 0.6}, std::tuple{5, &short_ids, 1.0}}) {
+        const auto* const list = ids; // a lambda may not capture a structured binding in clang 14
         char title[96];
         std::snprintf(title, sizeof title, "%d digits, latency-bound", digits);
         Compare(
             title, "library", "plain loop", pairs, target,
-            [&] { return Latency<Library>(*ids, kFast); },
-            [&] { return Latency<Plain>(*ids, kFast); });
+            [&] { return Latency<Library>(*list, kFast); },
+            [&] { return Latency<Plain>(*list, kFast); });
         std::snprintf(title, sizeof title, "%d digits, throughput-bound", digits);
         Compare(
             title, "library", "plain loop", pairs, target,
-            [&] { return Throughput<Library>(*ids, kFast); },
-            [&] { return Throughput<Plain>(*ids, kFast); });
+            [&] { return Throughput<Library>(*list, kFast); },
+            [&] { return Throughput<Plain>(*list, kFast); });
         std::snprintf(title, sizeof title, "%d digits, latency-bound, per-character conversion",
                       digits);
         Compare(
-            title, "library", "literal", pairs, 0, [&] { return Latency<Library>(*ids, kSlow); },
-            [&] { return Latency<Literal>(*ids, kSlow); });
+            title, "library", "literal", pairs, 0, [&] { return Latency<Library>(*list, kSlow); },
+            [&] { return Latency<Literal>(*list, kSlow); });
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The check number of a depositor identifier: a weighted sum of its 15 digits, modulo 99.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,13 @@
 #include <string_view>
 
 namespace checknumber {
+
+// The rule: an identifier filled to kLength digits, each weighed by its position's weight, the sum
+// modulo kModulus. The weights are two runs, not one: 15 down to 9, then 1 up to 8.
+inline constexpr int kLength = 15;
+inline constexpr int kModulus = 99;
+inline constexpr std::array<std::int16_t, kLength> kWeights = {15, 14, 13, 12, 11, 10, 9, 1,
+                                                               2,  3,  4,  5,  6,  7,  8};
 
 // Raised for a character that is not a decimal digit; what() is
 // "'<character>' is not a valid integer value" (no full stop), the character named as

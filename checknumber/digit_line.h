@@ -4,7 +4,6 @@
 
 #include "checknumber/checknumber.h"
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -13,13 +12,6 @@
 #endif
 
 namespace checknumber {
-
-inline constexpr int kLength = 15;
-inline constexpr int kModulus = 99;
-
-// Two runs, not one: 15 down to 9, then 1 up to 8.
-inline constexpr std::array<std::int16_t, kLength> kWeights = {15, 14, 13, 12, 11, 10, 9, 1,
-                                                               2,  3,  4,  5,  6,  7,  8};
 
 // The 16 bytes at `line` (all of them readable): the check number when they are 15 digits and
 // `end` (the LF of a line, or the CR of a CR LF), as ComputeCheckNumber gives for those digits;

@@ -156,6 +156,13 @@ public:
     virtual bool Active() const = 0;
     virtual void Raise() = 0;
     virtual TRect FrameBounds() const = 0;
+    // Moves (or, with `size`, sizes) the window by the keyboard, as a window menu's Move and Size
+    // do: the arrow keys, by a step each, Enter keeps, Escape puts it back. Returns at once, the
+    // keys come through the loop. May be left undone: false.
+    virtual bool StartKeyboardPlacement(bool size) {
+        (void)size;
+        return false;
+    }
 };
 
 class ApplicationImpl {

@@ -331,6 +331,10 @@ void TForm::ShowWindowMenu(TPoint screenPos) {
     items.push_back({captions.Restore, state != TWindowState::wsNormal,
                      [this] { SetWindowState(TWindowState::wsNormal); }});
     items.push_back(
+        {captions.Move, state == TWindowState::wsNormal, [this] { StartKeyboardMove(); }});
+    items.push_back({captions.Size, state == TWindowState::wsNormal && Sizeable(),
+                     [this] { StartKeyboardSize(); }});
+    items.push_back(
         {captions.Minimize, state != TWindowState::wsMinimized, [this] { Minimize(); }});
     items.push_back({captions.Maximize, state != TWindowState::wsMaximized,
                      [this] { SetWindowState(TWindowState::wsMaximized); }});
@@ -346,6 +350,28 @@ void TForm::ShowWindowMenu() {
         }
     }
     ShowWindowMenu(ClientToScreen({0, 0}));
+}
+
+bool TForm::Sizeable() const {
+    if (border_style_ != TFormBorderStyle::bsNone &&
+        border_style_ != TFormBorderStyle::bsSizeable &&
+        border_style_ != TFormBorderStyle::bsSizeToolWin) {
+        return false;
+    }
+    const TSizeConstraints& c = constraints_;
+    const bool fixedWidth = c.MaxWidth > 0 && c.MaxWidth <= c.MinWidth;
+    const bool fixedHeight = c.MaxHeight > 0 && c.MaxHeight <= c.MinHeight;
+    return !(fixedWidth && fixedHeight);
+}
+
+bool TForm::StartKeyboardMove() {
+    return Showing() && WindowState() == TWindowState::wsNormal &&
+           FormImpl().StartKeyboardPlacement(false);
+}
+
+bool TForm::StartKeyboardSize() {
+    return Showing() && WindowState() == TWindowState::wsNormal && Sizeable() &&
+           FormImpl().StartKeyboardPlacement(true);
 }
 
 bool TForm::Active() const {

@@ -33,6 +33,8 @@ class TForm;
 // names title-bar buttons that do the same by them, and the button that opens the menu by Menu.
 struct TWindowMenuCaptions {
     std::string Restore = "Restore";
+    std::string Move = "Move";
+    std::string Size = "Size";
     std::string Minimize = "Minimize";
     std::string Maximize = "Maximize";
     std::string Close = "Close";
@@ -113,12 +115,18 @@ public:
     // them (a skin's frame panel, inside the form's border): the window resizes there too.
     THitArea HitArea(int x, int y) const override;
 
-    // The window menu at a point of the screen: minimise, maximise or restore, close.
+    // The window menu at a point of the screen: restore, move, size, minimise, maximise, close.
     void ShowWindowMenu(TPoint screenPos);
     // The same menu where the form's frame shows it (under its control box), or at its corner.
     void ShowWindowMenu();
     bool Active() const;
     void BringToFront();
+    // The window menu's Move and Size: the arrow keys move the window, or move the edge the first
+    // arrow picks; Enter keeps the new place, Escape puts the window back. False where the window
+    // cannot be moved or sized now (maximised, minimised, hidden, or of a fixed size).
+    bool StartKeyboardMove();
+    bool StartKeyboardSize();
+    bool Sizeable() const;
 
     TNotifyEvent OnShow;
     TNotifyEvent OnClose;

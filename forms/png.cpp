@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
+#include <zlib.h>
 
 namespace forms::png {
 
@@ -20,321 +22,37 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// ---- inflate: the zlib stream of the image data
+// ---- inflate: the zlib stream of the image data, through zlib
 
-// Reads a deflate stream bit by bit, least significant bit first. Reading past the end fails
-// the stream instead of making bits up.
-class Bits {
-public:
-    explicit Bits(std::span<const std::uint8_t> data) : data_(data) {}
-    bool Get(int count, std::uint32_t& value) {
-        value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at_ >= data_.size()) {
-                return false;
-            }
-            value |= std::uint32_t((data_[at_] >> bit_) & 1) << i;
-            if (++bit_ == 8) {
-                bit_ = 0;
-                ++at_;
-            }
-        }
-        return true;
-    }
-    void ToByte() {
-        if (bit_ != 0) {
-            bit_ = 0;
-            ++at_;
-        }
-    }
-    std::size_t Offset() const { return at_; }
-    void Skip(std::size_t n) { at_ += n; }
-    std::span<const std::uint8_t> Data() const { return data_; }
-
-private:
-    std::span<const std::uint8_t> data_;
-    std::size_t at_ = 0;
-    int bit_ = 0;
-};
-
-constexpr int kMaxCodeBits = 15;
-
-// A canonical Huffman code: how many codes of each length, and the symbols in code order.
-struct Huffman {
-    std::array<std::uint16_t, kMaxCodeBits + 1> count{};
-    std::array<std::uint16_t, 320> symbol{};
-
-    // False for lengths that over-subscribe the code, or leave it incomplete with more than one
-    // code (a distance code may have none, or one of one bit).
-    bool Build(const std::uint8_t* lengths, int n) {
-        count.fill(0);
-        for (int i = 0; i < n; ++i) {
-            ++count[lengths[i]];
-        }
-        int left = 1;
-        for (int len = 1; len <= kMaxCodeBits; ++len) {
-            left = left * 2 - count[len];
-            if (left < 0) {
-                return false;
-            }
-        }
-        const int used = n - count[0];
-        if (left > 0 && (used > 1 || (used == 1 && count[1] != 1))) {
-            return false;
-        }
-        std::array<std::uint16_t, kMaxCodeBits + 2> offset{};
-        for (int len = 1; len <= kMaxCodeBits; ++len) {
-            offset[std::size_t(len) + 1] = std::uint16_t(offset[std::size_t(len)] + count[len]);
-        }
-        for (int i = 0; i < n; ++i) {
-            if (lengths[i] != 0) {
-                symbol[offset[lengths[i]]++] = std::uint16_t(i);
-            }
-        }
-        count[0] = 0;
-        return true;
-    }
-
-    // The next symbol, or -1 where the bits run out or spell no code.
-    int Decode(Bits& in) const {
-        int code = 0, first = 0, index = 0;
-        for (int len = 1; len <= kMaxCodeBits; ++len) {
-            std::uint32_t bit = 0;
-            if (!in.Get(1, bit)) {
-                return -1;
-            }
-            code |= int(bit);
-            const int n = count[std::size_t(len)];
-            if (code - n < first) {
-                return symbol[std::size_t(index + (code - first))];
-            }
-            index += n;
-            first = (first + n) << 1;
-            code <<= 1;
-        }
-        return -1;
-    }
-};
-
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
-                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
-                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> kDistanceBase = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
-                                                         4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
-                                                         9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-class Inflater {
-public:
-    Inflater(Bits& in, std::vector<std::uint8_t>& out, std::size_t limit)
-        : in_(in), out_(out), limit_(limit) {}
-
-    bool Run() {
-        for (;;) {
-            std::uint32_t last = 0, type = 0;
-            if (!in_.Get(1, last) || !in_.Get(2, type)) {
-                return false;
-            }
-            bool ok = false;
-            if (type == 0) {
-                ok = Stored();
-            } else if (type == 1) {
-                ok = Fixed();
-            } else if (type == 2) {
-                ok = Dynamic();
-            }
-            if (!ok) {
-                return false;
-            }
-            if (last != 0) {
-                return true;
-            }
-        }
-    }
-
-private:
-    bool Stored() {
-        in_.ToByte();
-        const std::span<const std::uint8_t> d = in_.Data();
-        const std::size_t at = in_.Offset();
-        if (d.size() - at < 4) {
-            return false;
-        }
-        const unsigned len = d[at] | unsigned(d[at + 1]) << 8;
-        const unsigned nlen = d[at + 2] | unsigned(d[at + 3]) << 8;
-        if ((len ^ 0xFFFFu) != nlen || d.size() - at - 4 < len || limit_ - out_.size() < len) {
-            return false;
-        }
-        out_.insert(out_.end(), d.begin() + std::ptrdiff_t(at + 4),
-                    d.begin() + std::ptrdiff_t(at + 4 + len));
-        in_.Skip(4 + len);
-        return true;
-    }
-
-    bool Fixed() {
-        static const std::array<Huffman, 2> codes = [] {
-            std::array<Huffman, 2> c;
-            std::array<std::uint8_t, 288> lengths{};
-            std::fill(lengths.begin(), lengths.begin() + 144, std::uint8_t{8});
-            std::fill(lengths.begin() + 144, lengths.begin() + 256, std::uint8_t{9});
-            std::fill(lengths.begin() + 256, lengths.begin() + 280, std::uint8_t{7});
-            std::fill(lengths.begin() + 280, lengths.end(), std::uint8_t{8});
-            c[0].Build(lengths.data(), 288);
-            std::array<std::uint8_t, 32> distances{}; // 30 and 31 are codes that mean nothing
-            distances.fill(5);
-            c[1].Build(distances.data(), 32);
-            return c;
-        }();
-        return Codes(codes[0], codes[1]);
-    }
-
-    bool Dynamic() {
-        std::uint32_t hlit = 0, hdist = 0, hclen = 0;
-        if (!in_.Get(5, hlit) || !in_.Get(5, hdist) || !in_.Get(4, hclen)) {
-            return false;
-        }
-        const int nlen = int(hlit) + 257, ndist = int(hdist) + 1, ncode = int(hclen) + 4;
-        if (nlen > 286 || ndist > 30) {
-            return false;
-        }
-        static constexpr std::array<std::uint8_t, 19> kOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
-        std::array<std::uint8_t, 19> codeLengths{};
-        for (int i = 0; i < ncode; ++i) {
-            std::uint32_t v = 0;
-            if (!in_.Get(3, v)) {
-                return false;
-            }
-            codeLengths[kOrder[std::size_t(i)]] = std::uint8_t(v);
-        }
-        Huffman lengthCode;
-        if (!lengthCode.Build(codeLengths.data(), 19)) {
-            return false;
-        }
-        std::array<std::uint8_t, 286 + 30> lengths{};
-        for (int i = 0; i < nlen + ndist;) {
-            const int sym = lengthCode.Decode(in_);
-            if (sym < 0) {
-                return false;
-            }
-            if (sym < 16) {
-                lengths[std::size_t(i++)] = std::uint8_t(sym);
-                continue;
-            }
-            std::uint8_t value = 0;
-            std::uint32_t repeat = 0;
-            if (sym == 16) {
-                if (i == 0 || !in_.Get(2, repeat)) {
-                    return false;
-                }
-                value = lengths[std::size_t(i - 1)];
-                repeat += 3;
-            } else if (sym == 17) {
-                if (!in_.Get(3, repeat)) {
-                    return false;
-                }
-                repeat += 3;
-            } else {
-                if (!in_.Get(7, repeat)) {
-                    return false;
-                }
-                repeat += 11;
-            }
-            if (i + int(repeat) > nlen + ndist) {
-                return false;
-            }
-            while (repeat-- > 0) {
-                lengths[std::size_t(i++)] = value;
-            }
-        }
-        if (lengths[256] == 0) {
-            return false; // no end of block
-        }
-        Huffman literal, distance;
-        if (!literal.Build(lengths.data(), nlen) || !distance.Build(lengths.data() + nlen, ndist)) {
-            return false;
-        }
-        return Codes(literal, distance);
-    }
-
-    bool Codes(const Huffman& literal, const Huffman& distance) {
-        for (;;) {
-            const int sym = literal.Decode(in_);
-            if (sym < 0) {
-                return false;
-            }
-            if (sym < 256) {
-                if (out_.size() >= limit_) {
-                    return false;
-                }
-                out_.push_back(std::uint8_t(sym));
-                continue;
-            }
-            if (sym == 256) {
-                return true;
-            }
-            const std::size_t li = std::size_t(sym - 257);
-            if (li >= kLengthBase.size()) {
-                return false;
-            }
-            std::uint32_t extra = 0;
-            if (!in_.Get(kLengthExtra[li], extra)) {
-                return false;
-            }
-            const std::size_t length = kLengthBase[li] + extra;
-            const int dsym = distance.Decode(in_);
-            if (dsym < 0 || std::size_t(dsym) >= kDistanceBase.size() ||
-                !in_.Get(kDistanceExtra[std::size_t(dsym)], extra)) {
-                return false;
-            }
-            const std::size_t dist = kDistanceBase[std::size_t(dsym)] + extra;
-            if (dist > out_.size() || limit_ - out_.size() < length) {
-                return false;
-            }
-            const std::size_t from = out_.size() - dist;
-            for (std::size_t k = 0; k < length; ++k) {
-                out_.push_back(out_[from + k]); // may overlap what it is copying: byte by byte
-            }
-        }
-    }
-
-    Bits& in_;
-    std::vector<std::uint8_t>& out_;
-    std::size_t limit_;
-};
-
-std::uint32_t Adler32(const std::vector<std::uint8_t>& data) {
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t v : data) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
-}
-
-// The whole zlib stream, to exactly `size` bytes: no more, no fewer, its checksum holding.
+// The whole zlib stream, to exactly `size` bytes: no more, no fewer, its checksum holding and
+// nothing after it.
 bool Unzip(std::span<const std::uint8_t> z, std::size_t size, std::vector<std::uint8_t>& out) {
-    if (z.size() < 6) {
-        return false;
-    }
-    const unsigned cmf = z[0], flg = z[1];
-    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20) != 0) {
-        return false;
-    }
-    Bits in(z.subspan(2, z.size() - 6));
-    // Grown as the data comes, not reserved from what the header claims: a few bytes that claim a
-    // large picture cost no more than they are.
     out.clear();
-    if (!Inflater(in, out, size).Run() || out.size() != size) {
+    z_stream stream{};
+    if (z.size() > std::numeric_limits<uInt>::max() || inflateInit(&stream) != Z_OK) {
         return false;
     }
-    in.ToByte();
-    return in.Offset() == z.size() - 6 &&
-           (!kChecksums || Adler32(out) == BigEndian32(&z[z.size() - 4]));
+    if (!kChecksums) {
+        inflateValidate(&stream, 0);
+    }
+    stream.next_in = const_cast<Bytef*>(z.data()); // zlib only reads it
+    stream.avail_in = static_cast<uInt>(z.size());
+    // Grown as the data comes, not reserved from what the header claims: a few bytes that claim a
+    // large picture cost no more than they are. One byte more than the picture takes tells a
+    // stream that goes on from one that ends.
+    const std::size_t most = size + 1;
+    int status = Z_OK;
+    while (status == Z_OK && out.size() < most) {
+        const std::size_t have = out.size();
+        const std::size_t grown = std::min(most, std::max<std::size_t>(2 * have, 4096));
+        out.resize(grown);
+        stream.next_out = out.data() + have;
+        stream.avail_out = static_cast<uInt>(grown - have);
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(grown - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END && stream.avail_in == 0 && out.size() == size;
 }
 
 // ---- the picture
@@ -589,8 +307,10 @@ bool DecodeInto(std::span<const std::uint8_t> data, Image& image) {
                     return false;
                 }
                 t.keyed = true;
+                // Only the bit depth's low bits of a key count; encoders leave the rest zero.
+                const unsigned mask = h.depth == 16 ? 0xFFFFu : (1u << h.depth) - 1;
                 for (int i = 0; i < n; ++i) {
-                    t.key[std::size_t(i)] = unsigned(body[2 * i]) << 8 | body[2 * i + 1];
+                    t.key[std::size_t(i)] = (unsigned(body[2 * i]) << 8 | body[2 * i + 1]) & mask;
                 }
             } else {
                 return false; // these carry opacity of their own
@@ -672,6 +392,12 @@ bool NextChunk(std::span<const std::uint8_t> data, std::size_t& at, Chunk& chunk
         return false;
     }
     const std::uint8_t* type = &data[at + 4];
+    const auto letter = [](std::uint8_t c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    if (!std::all_of(type, type + 4, letter)) {
+        return false;
+    }
     if (checksums && Crc32(type, length + 4) != BigEndian32(type + 4 + length)) {
         return false;
     }
@@ -682,22 +408,7 @@ bool NextChunk(std::span<const std::uint8_t> data, std::size_t& at, Chunk& chunk
 }
 
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), p, n));
 }
 
 bool Decode(std::span<const std::uint8_t> data, Image& out) {

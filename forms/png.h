@@ -1,7 +1,8 @@
 // A PNG decoder of our own, for backends whose platform decodes pictures only through a heavy
 // service (Windows' imaging component needs COM): every colour type and bit depth, interlaced or
-// not, to premultiplied 32-bit pixels. It is strict: damaged or incomplete data is refused as a
-// whole, never decoded in part.
+// not, to premultiplied 32-bit pixels. Chunks, filters and colour types are ours; the compressed
+// data is inflated by zlib. It is strict: damaged or incomplete data is refused as a whole, never
+// decoded in part.
 #pragma once
 
 #include <algorithm>
@@ -35,7 +36,8 @@ struct Chunk {
 };
 
 // Reads the chunk that starts at `at` and moves `at` past it; false when the data cuts it short,
-// its length is beyond the format's, or (with `checksums`) its CRC does not hold.
+// its length is beyond the format's, its type is not four ASCII letters, or (with `checksums`)
+// its CRC does not hold.
 bool NextChunk(std::span<const std::uint8_t> data, std::size_t& at, Chunk& chunk,
                bool checksums = true);
 

@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QWindow>
+#include <algorithm>
 #include <map>
 
 namespace forms::qt {
@@ -56,6 +58,135 @@ private:
             backend::Dispatch::Moved(*form, ToTRect(geometry()));
         }
     }
+};
+
+// The window menu's Move and Size by the keyboard. Until Enter, Escape, a click or another
+// window's activation ends it, the application's keys come here and move the window, or the
+// edges the first arrows pick, by a step each, as a native window's keyboard move and size do.
+class KeyboardPlacement final : public QObject {
+public:
+    KeyboardPlacement(QWidget* window, bool size)
+        : window_(window), size_(size), start_(window->geometry()), rect_(start_) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QGuiApplication::setOverrideCursor(Qt::SizeAllCursor);
+    }
+    ~KeyboardPlacement() override { Stop(); }
+    void Finish() {
+        if (!done_) {
+            Stop();
+            deleteLater();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (done_ || !window_) {
+            return false;
+        }
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyRelease:
+            e->accept();
+            return true;
+        case QEvent::KeyPress:
+            e->accept();
+            Key(static_cast<QKeyEvent*>(e)->key());
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+            Finish(); // a click keeps the window where it is, and does nothing else
+            return true;
+        case QEvent::ApplicationDeactivate:
+            Finish();
+            return false;
+        case QEvent::WindowDeactivate:
+            if (target == window_) {
+                Finish();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static constexpr int kStep = 8;
+
+    void Stop() {
+        if (!done_) {
+            done_ = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+
+    void Key(int key) {
+        int dx = 0, dy = 0;
+        switch (key) {
+        case Qt::Key_Left:
+            dx = -1;
+            break;
+        case Qt::Key_Right:
+            dx = 1;
+            break;
+        case Qt::Key_Up:
+            dy = -1;
+            break;
+        case Qt::Key_Down:
+            dy = 1;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Finish();
+            return;
+        case Qt::Key_Escape:
+            window_->setGeometry(start_);
+            Finish();
+            return;
+        default:
+            return;
+        }
+        if (!size_) {
+            rect_.translate(dx * kStep, dy * kStep);
+            window_->setGeometry(rect_);
+            return;
+        }
+        // The first arrow of each direction picks the edge it points at; the next ones move it.
+        if (dx != 0 && horizontal_ == 0) {
+            horizontal_ = dx;
+            return;
+        }
+        if (dy != 0 && vertical_ == 0) {
+            vertical_ = dy;
+            return;
+        }
+        const QSize min = window_->minimumSize().expandedTo(QSize(1, 1));
+        const QSize max = window_->maximumSize();
+        const QRect was = rect_;
+        if (dx != 0) {
+            rect_.setWidth(
+                std::clamp(was.width() + dx * kStep * horizontal_, min.width(), max.width()));
+            if (horizontal_ < 0) {
+                rect_.moveRight(was.right());
+            }
+        }
+        if (dy != 0) {
+            rect_.setHeight(
+                std::clamp(was.height() + dy * kStep * vertical_, min.height(), max.height()));
+            if (vertical_ < 0) {
+                rect_.moveBottom(was.bottom());
+            }
+        }
+        window_->setGeometry(rect_);
+    }
+
+    QPointer<QWidget> window_;
+    bool size_;
+    QRect start_;
+    QRect rect_;                        // where the keys have put the window so far
+    int horizontal_ = 0, vertical_ = 0; // the picked edges: -1 left or top, 1 right or bottom
+    bool done_ = false;
 };
 
 } // namespace
@@ -110,8 +241,17 @@ public:
         widget_->setAttribute(Qt::WA_DeleteOnClose, false);
         // The form's own pixels may be edges that show a sizing pointer (see TForm::HitArea).
         widget_->setMouseTracking(true);
+        // Alt+Space opens the window menu where the window system leaves the key to the window.
+        auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), widget_.data());
+        menuKey->setContext(Qt::WindowShortcut);
+        QObject::connect(menuKey, &QShortcut::activated, widget_.data(), [this] {
+            backend::Dispatch::Guard([this] { static_cast<TForm&>(owner_).ShowWindowMenu(); });
+        });
     }
-    ~FormImpl() override { EndModal(); }
+    ~FormImpl() override {
+        delete placement_.data();
+        EndModal();
+    }
 
     void SetColor(TColor c) override {
         QPalette p = widget_->palette();
@@ -246,15 +386,34 @@ public:
         QMenu menu(widget_.data());
         menu.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         std::map<QAction*, std::size_t> index;
+        QAction* triggered = nullptr;
         for (std::size_t i = 0; i < items.size(); ++i) {
             QAction* a = menu.addAction(ToQString(items[i].caption));
             a->setEnabled(items[i].enabled);
             index[a] = i;
+            // A screen reader's press triggers the entry without closing the menu.
+            QObject::connect(a, &QAction::triggered, &menu, [&triggered, &menu, a] {
+                triggered = a;
+                menu.close();
+            });
         }
         QAction* chosen = menu.exec(QPoint(screenPos.x, screenPos.y));
+        if (chosen == nullptr) {
+            chosen = triggered;
+        }
         if (chosen != nullptr && index.count(chosen) && items[index[chosen]].action) {
             items[index[chosen]].action();
         }
+    }
+    bool StartKeyboardPlacement(bool size) override {
+        delete placement_.data();
+        if (!size && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            // Wayland lets no window place itself: the compositor moves it, as it does a drag.
+            QWindow* w = widget_->windowHandle();
+            return w != nullptr && w->startSystemMove();
+        }
+        placement_ = new KeyboardPlacement(widget_.data(), size);
+        return true;
     }
     bool Active() const override { return widget_->isActiveWindow(); }
     void Raise() override {
@@ -265,6 +424,7 @@ public:
 
 private:
     QPointer<QWidget> opener_; // the form this modal one was opened from, which owns it
+    QPointer<KeyboardPlacement> placement_;
 };
 
 } // namespace

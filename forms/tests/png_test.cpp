@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#if __has_include(<zlib.h>)
 #include <zlib.h>
-#define DC_HAVE_ZLIB 1
-#endif
 
 namespace {
 
+using namespace std::string_literals;
 using Bytes = std::vector<std::uint8_t>;
 using forms::png::Decode;
 using forms::png::Image;
@@ -130,6 +128,16 @@ TEST(Png, EachKindOfPictureGivesItsPremultipliedPixels) {
         {"RGB with a transparent colour",
          {2, 1, 8, 2, 0, {}, {0, 1, 0, 2, 0, 3}, {0, 1, 2, 3, 1, 2, 4}},
          {0x00000000u, 0xFF010204u}},
+        // A key's bits above the bit depth are not compared.
+        {"grey, 8 bits, a key with a high byte",
+         {2, 1, 8, 0, 0, {}, {0xAB, 0x07}, {0, 0x07, 0x08}},
+         {0x00000000u, 0xFF080808u}},
+        {"grey, 2 bits, a key with bits above the second",
+         {2, 1, 2, 0, 0, {}, {0x00, 0xFE}, {0, 0b10010000}},
+         {0x00000000u, 0xFF555555u}},
+        {"RGB, 8 bits, a key with high bytes",
+         {2, 1, 8, 2, 0, {}, {0x80, 1, 0xFF, 2, 0x01, 3}, {0, 1, 2, 3, 1, 2, 4}},
+         {0x00000000u, 0xFF010204u}},
         {"palette, 2 bits, the second colour half transparent",
          {3, 1, 2, 3, 0, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0}, {0xFF, 0x80}, {0, 0b00011000}},
          {0xFFFF0000u, 0x80000080u, 0xFF00FF00u}},
@@ -222,7 +230,6 @@ TEST(Png, InterlacedPassesFillThePicture) {
     }
 }
 
-#ifdef DC_HAVE_ZLIB
 // Compressed as encoders do: the fixed code, dynamic codes, and a stream cut into several image
 // data chunks.
 TEST(Png, CompressedDataOfEitherCodeIsInflated) {
@@ -257,7 +264,6 @@ TEST(Png, CompressedDataOfEitherCodeIsInflated) {
         EXPECT_EQ(image.pixels, expected) << "strategy " << strategy << ", in chunks";
     }
 }
-#endif
 
 // Damage of every kind is refused, and the image is left empty.
 TEST(Png, DamagedDataIsRefused) {
@@ -278,7 +284,8 @@ TEST(Png, DamagedDataIsRefused) {
         cases.push_back({what, Png(p)});
     };
     with("a filter type the format does not have", [](Picture& p) { p.scanlines[0] = 5; });
-    with("a row short", [](Picture& p) { p.scanlines.resize(p.scanlines.size() - 6); });
+    with("a row short",
+         [](Picture& p) { p.scanlines.erase(p.scanlines.end() - 6, p.scanlines.end()); });
     with("a byte too many", [](Picture& p) { p.scanlines.push_back(0); });
     with("a bit depth its colour type does not have", [](Picture& p) { p.depth = 4, p.type = 2; });
     with("an unknown colour type", [](Picture& p) { p.type = 5; });
@@ -303,6 +310,13 @@ TEST(Png, DamagedDataIsRefused) {
                          b.insert(b.end(), png.begin() + 33, png.end());
                          return b;
                      }()});
+    // Chunk types of four ASCII letters only, with a checksum that holds, ancillary or not.
+    for (const std::string& type : {"ta#t"s, "t1xt"s, "t xt"s, "t\xE9xt"s, "T\0XT"s, "tEX\x7F"s}) {
+        Bytes b(png.begin(), png.begin() + 33);
+        Chunk(b, type, {1});
+        b.insert(b.end(), png.begin() + 33, png.end());
+        cases.push_back({"a chunk type of other than letters: " + testing::PrintToString(type), b});
+    }
     {
         Bytes b = png;
         b[png.size() - 20] ^= 0x01; // the image data's checksum no longer holds

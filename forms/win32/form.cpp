@@ -318,9 +318,9 @@ public:
                                     : HTNOWHERE;
         return hit != HTNOWHERE && NonClientDrag(hit);
     }
-    // The system's own window menu, in the user's language: restore, minimise, maximise, close.
-    // The library's captions are for backends that have no such menu. The skin moves and sizes
-    // the window, so the menu has no Move and Size.
+    // The system's own window menu, in the user's language: restore, move, size, minimise,
+    // maximise, close. The library's captions are for backends that have no such menu. Move and
+    // Size are the system's keyboard loops, as in every window.
     void ShowMenu(TPoint screenPos, const std::vector<backend::WindowMenuItem>&, bool) override {
         GetSystemMenu(hwnd_, TRUE); // a fresh copy of the standard menu
         HMENU menu = GetSystemMenu(hwnd_, FALSE);
@@ -331,8 +331,9 @@ public:
         // before close.
         for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
             const UINT id = GetMenuItemID(menu, i);
-            const bool keep = id == SC_RESTORE || id == SC_MINIMIZE || id == SC_MAXIMIZE ||
-                              id == SC_CLOSE || (id == 0 && i > 0);
+            const bool keep = id == SC_RESTORE || id == SC_MOVE || id == SC_SIZE ||
+                              id == SC_MINIMIZE || id == SC_MAXIMIZE || id == SC_CLOSE ||
+                              (id == 0 && i > 0);
             if (!keep) {
                 DeleteMenu(menu, UINT(i), MF_BYPOSITION);
             }
@@ -348,18 +349,42 @@ public:
         const auto state = [](bool on) {
             return UINT(MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
         };
+        const bool sizeable = static_cast<const TForm&>(owner_).Sizeable();
         EnableMenuItem(menu, SC_RESTORE, state(maximised || minimised));
+        EnableMenuItem(menu, SC_MOVE, state(!maximised && !minimised));
+        EnableMenuItem(menu, SC_SIZE, state(!maximised && !minimised && sizeable));
         EnableMenuItem(menu, SC_MINIMIZE, state(!minimised));
         EnableMenuItem(menu, SC_MAXIMIZE, state(!maximised));
         EnableMenuItem(menu, SC_CLOSE, state(true));
+        // Shown as a copy: the system sets the states of its own menu again as it opens it, and
+        // greys Size for a window without a system frame, which the skin's frame sizes.
+        HMENU shown = CreatePopupMenu();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[256] = {};
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof(item);
+            item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING | MIIM_BITMAP;
+            item.dwTypeData = text;
+            item.cch = UINT(std::size(text));
+            if (GetMenuItemInfoW(menu, UINT(i), TRUE, &item)) {
+                InsertMenuItemW(shown, UINT(i), TRUE, &item);
+            }
+        }
         SetForegroundWindow(hwnd_);
         const double scale = ScaleOf(hwnd_);
         const UINT chosen =
-            UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY, ToDevice(screenPos.x, scale),
+            UINT(TrackPopupMenuEx(shown, TPM_RETURNCMD | TPM_NONOTIFY, ToDevice(screenPos.x, scale),
                                   ToDevice(screenPos.y, scale), hwnd_, nullptr));
+        DestroyMenu(shown);
         if (chosen != 0) {
             SendMessageW(hwnd_, WM_SYSCOMMAND, chosen, 0);
         }
+    }
+    // The system's loop, as the window menu's Move and Size start it; posted, since it runs
+    // until its Enter or Escape.
+    bool StartKeyboardPlacement(bool size) override {
+        return IsWindowVisible(hwnd_) && !IsZoomed(hwnd_) && !IsIconic(hwnd_) &&
+               PostMessageW(hwnd_, WM_SYSCOMMAND, size ? SC_SIZE : SC_MOVE, 0);
     }
     bool Active() const override { return GetActiveWindow() == hwnd_; }
     void Raise() override {

@@ -8,6 +8,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 CAPTION = "رقم کنترلي شناسه واريز کننده"
 LABEL = "شناسه واريز کننده"
@@ -15,6 +16,7 @@ BUTTON = "رقم کنترلي"
 OK = "تائيد"
 TITLE_BUTTONS = ["منوي پنجره", "بستن", "بزرگ کردن", "کوچک کردن"]
 RESTORE = "بازگرداني"
+WINDOW_MENU = [RESTORE, "انتقال", "اندازه", "کوچک کردن", "بزرگ کردن", "بستن"]
 
 failures = []
 
@@ -175,6 +177,36 @@ wait_for("the error report to close",
          lambda: not [w for w in app if w is not None and role(w) in ("dialog", "alert")
                       and "visible" in states(w)])
 check(True, "the error report closed by its button's action")
+
+# The window menu, from its title-bar button: restore, Move and Size, minimise, maximise, close, in
+# the program's language; its entry maximises as the title-bar button does.
+# A popup is no child of the application: a screen reader learns of it from its events.
+shown = []
+pyatspi.Registry.registerEventListener(
+    lambda event: shown.append(event.source) if event.detail1 else None,
+    "object:state-changed:showing")
+press(find(main, "push button", "منوي پنجره"))
+
+
+def window_menu():
+    while GLib.MainContext.default().iteration(False):
+        pass
+    for node in reversed(shown):
+        if node is not None and role(node) in ("popup menu", "menu"):
+            items = [i for i in descendants(node) if role(i) == "menu item"]
+            if items:
+                return items
+    return None
+
+
+items = wait_for("the window menu", window_menu)
+check([i.name for i in items] == WINDOW_MENU,
+      "the window menu has %s: %s" % (WINDOW_MENU, [i.name for i in items]))
+press(next(i for i in items if i.name == "بزرگ کردن"))
+wait_for("the window menu's entry to maximise", lambda: find(main, "push button", RESTORE))
+check(True, "the window menu's entry maximised the window")
+press(find(main, "push button", RESTORE))
+wait_for("the window to be restored", lambda: find(main, "push button", "بزرگ کردن"))
 
 # Maximise and restore: the title-bar button is named by what it will do.
 maximise = find(main, "push button", "بزرگ کردن")

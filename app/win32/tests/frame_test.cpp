@@ -375,6 +375,7 @@ TEST_F(Frame, AltSpaceAndTheControlBoxOpenTheSameWindowMenu) {
         Application->ProcessMessages();
         bool shown = false;
         std::vector<UINT> items;
+        std::vector<bool> enabled;
         std::vector<COLORREF> whileOpen;
         WhenShown({hwnd}, [&](HWND menuWindow) {
             shown = true;
@@ -382,6 +383,8 @@ TEST_F(Frame, AltSpaceAndTheControlBoxOpenTheSameWindowMenu) {
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 if (const UINT id = GetMenuItemID(menu, i); id != 0) {
                     items.push_back(id);
+                    enabled.push_back(
+                        !(GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)));
                 }
             }
             whileOpen = pixels();
@@ -391,7 +394,9 @@ TEST_F(Frame, AltSpaceAndTheControlBoxOpenTheSameWindowMenu) {
         EXPECT_TRUE(PumpUntil([&] { return shown && VisibleWindows().size() == 1; }));
         StopWatching();
         EXPECT_TRUE(shown) << "no menu";
-        EXPECT_EQ(items, (std::vector<UINT>{SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}));
+        EXPECT_EQ(items, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE,
+                                            SC_CLOSE}));
+        EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, true, true, true}));
         if (std::string(way.name) == "Alt+Space") { // else the pointer is on the button
             EXPECT_TRUE(whileOpen == drawn)
                 << "the control box was painted over while the menu was up";
@@ -399,6 +404,110 @@ TEST_F(Frame, AltSpaceAndTheControlBoxOpenTheSameWindowMenu) {
         awayFromTheTitleBar();
         EXPECT_TRUE(pixels() == drawn) << "the control box was painted over";
         EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+    }
+}
+
+// Keys sent one at a time from inside the system's move or size loop, each once the window has
+// gone where the one before should have put it (the loop moves the pointer for a key, and the
+// window follows when that pointer move comes back through the queue).
+struct KeyedSteps {
+    HWND window = nullptr;
+    std::vector<WORD> keys;
+    std::vector<TRect> after; // where the window is after each key
+    std::size_t sent = 0;
+    int waited = 0;
+    bool started = false, done = false;
+    std::string wrong;
+};
+KeyedSteps g_keyed;
+
+void CALLBACK SendNextKey(HWND, UINT, UINT_PTR, DWORD) {
+    KeyedSteps& k = g_keyed;
+    if (k.done) {
+        return;
+    }
+    if (!k.started) {
+        k.started = GetCapture() == k.window; // the loop has begun
+        if (!k.started && ++k.waited > 2000) {
+            k.wrong = "the system's loop did not begin";
+            k.done = true;
+        }
+        return;
+    }
+    RECT rc{};
+    GetWindowRect(k.window, &rc);
+    const TRect got = {int(rc.left), int(rc.top), int(rc.right), int(rc.bottom)};
+    if (k.sent > 0 && (got != k.after[k.sent - 1] || GetQueueStatus(QS_INPUT) != 0)) {
+        if (++k.waited > 2000) {
+            k.wrong = "after key " + std::to_string(k.sent) + ": " + RectText(got) + ", not " +
+                      RectText(k.after[k.sent - 1]);
+            k.done = true;
+            ReleaseCapture(); // ends the loop
+        }
+        return;
+    }
+    k.waited = 0;
+    if (k.sent == k.keys.size()) {
+        k.done = true;
+        return;
+    }
+    SendChord({k.keys[k.sent++]});
+}
+
+// The window menu's Move and Size are the system's keyboard loops: each arrow moves the window,
+// or the edge the first arrow picked, by 8 pixels; Enter keeps the place, Escape puts it back.
+TEST_F(Frame, MoveAndSizeWorkFromTheKeyboard) {
+    struct Step {
+        WORD key;
+        TRect by; // how far each side of the window has gone after it
+    };
+    const struct {
+        const char* name;
+        bool size;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"move",
+         false,
+         {{VK_RIGHT, {8, 0, 8, 0}},
+          {VK_RIGHT, {16, 0, 16, 0}},
+          {VK_DOWN, {16, 8, 16, 8}},
+          {VK_RETURN, {16, 8, 16, 8}}}},
+        {"move, put back",
+         false,
+         {{VK_LEFT, {-8, 0, -8, 0}}, {VK_UP, {-8, -8, -8, -8}}, {VK_ESCAPE, {0, 0, 0, 0}}}},
+        {"size by the right edge",
+         true,
+         {{VK_RIGHT, {0, 0, 0, 0}},
+          {VK_RIGHT, {0, 0, 8, 0}},
+          {VK_RIGHT, {0, 0, 16, 0}},
+          {VK_RETURN, {0, 0, 16, 0}}}},
+        {"size by the bottom edge",
+         true,
+         {{VK_DOWN, {0, 0, 0, 0}}, {VK_UP, {0, 0, 0, -8}}, {VK_RETURN, {0, 0, 0, -8}}}},
+        {"size, put back",
+         true,
+         {{VK_LEFT, {0, 0, 0, 0}}, {VK_LEFT, {-8, 0, 0, 0}}, {VK_ESCAPE, {0, 0, 0, 0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowPos(hwnd, nullptr, start.left, start.top, start.Width(), start.Height(),
+                     SWP_NOZORDER);
+        ASSERT_TRUE(PumpUntil([&] { return WindowRect() == start; }));
+        ASSERT_TRUE(MakeForeground(hwnd));
+        g_keyed = {};
+        g_keyed.window = hwnd;
+        for (const Step& step : c.steps) {
+            g_keyed.keys.push_back(step.key);
+            g_keyed.after.push_back({start.left + step.by.left, start.top + step.by.top,
+                                     start.right + step.by.right, start.bottom + step.by.bottom});
+        }
+        const UINT_PTR timer = SetTimer(nullptr, 0, 5, SendNextKey);
+        ASSERT_TRUE(c.size ? form->StartKeyboardSize() : form->StartKeyboardMove());
+        EXPECT_TRUE(PumpUntil([] { return g_keyed.done && GetCapture() == nullptr; }));
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(g_keyed.wrong, "");
+        EXPECT_EQ(WindowRect(), g_keyed.after.back())
+            << RectText(WindowRect()) << ", not " << RectText(g_keyed.after.back());
     }
 }
 

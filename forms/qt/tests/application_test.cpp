@@ -204,16 +204,168 @@ TEST(Form, WindowMenuActsOnTheWindow) {
         for (QAction* a : w->actions()) {
             captions << a->text();
         }
-        // The third entry maximises.
+        // The fifth entry maximises.
         auto* menu = qobject_cast<QMenu*>(w);
         ASSERT_NE(menu, nullptr);
-        menu->setActiveAction(menu->actions().at(2));
+        menu->setActiveAction(menu->actions().at(4));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(menu, &enter);
     });
     form->ShowWindowMenu(form->ClientToScreen({0, 20}));
-    EXPECT_EQ(captions.size(), 4);
+    EXPECT_EQ(captions, QStringList({"Restore", "Move", "Size", "Minimize", "Maximize", "Close"}));
     EXPECT_TRUE(qt::WaitFor([&] { return form->WindowState() == TWindowState::wsMaximized; }));
+}
+
+// The window menu's entries and whether each can be chosen, the menu closed unused.
+std::vector<std::pair<std::string, bool>> WindowMenuEntries(TForm& form) {
+    std::vector<std::pair<std::string, bool>> entries;
+    qt::WhenModal([&](QWidget* w) {
+        for (QAction* a : w->actions()) {
+            entries.emplace_back(a->text().toStdString(), a->isEnabled());
+        }
+        w->close();
+    });
+    form.ShowWindowMenu(form.ClientToScreen({0, 20}));
+    return entries;
+}
+
+TEST(Form, WindowMenuMovesAndSizesOnlyAWindowThatCanBe) {
+    auto form = std::unique_ptr<TForm>(TComponent::Create<TForm>(nullptr));
+    form->SetBounds(50, 60, 300, 200);
+    form->Show();
+    ASSERT_TRUE(qt::WaitForActive(*form));
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(WindowMenuEntries(*form), (Entries{{"Restore", false},
+                                                 {"Move", true},
+                                                 {"Size", true},
+                                                 {"Minimize", true},
+                                                 {"Maximize", true},
+                                                 {"Close", true}}));
+    form->SetWindowState(TWindowState::wsMaximized);
+    ASSERT_TRUE(qt::WaitFor([&] { return form->WindowState() == TWindowState::wsMaximized; }));
+    EXPECT_EQ(WindowMenuEntries(*form), (Entries{{"Restore", true},
+                                                 {"Move", false},
+                                                 {"Size", false},
+                                                 {"Minimize", true},
+                                                 {"Maximize", false},
+                                                 {"Close", true}}));
+    form->SetWindowState(TWindowState::wsNormal);
+    ASSERT_TRUE(qt::WaitFor([&] { return form->WindowState() == TWindowState::wsNormal; }));
+    // A window of one size only, as a message box is: it moves, it is not sized.
+    form->Constraints().SetMinWidth(300);
+    form->Constraints().SetMaxWidth(300);
+    form->Constraints().SetMinHeight(200);
+    form->Constraints().SetMaxHeight(200);
+    const Entries fixed = WindowMenuEntries(*form);
+    ASSERT_EQ(fixed.size(), 6u);
+    EXPECT_EQ(fixed[1], (std::pair<std::string, bool>{"Move", true}));
+    EXPECT_EQ(fixed[2], (std::pair<std::string, bool>{"Size", false}));
+}
+
+// Move and Size from the window menu, then keys: each arrow moves the window, or the edge the
+// first arrow of its direction picked, by 8 pixels; Enter keeps the place, Escape puts the window
+// back; other keys do nothing, and none reaches the field.
+TEST(Form, WindowMenuMovesAndSizesTheWindowByTheKeyboard) {
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
+    form->LoadFromResource(TTestForm::StaticClassInfo());
+    form->Constraints().SetMinWidth(290);
+    const TRect start = TRect::FromSize(100, 100, 300, 200);
+    struct Case {
+        const char* what;
+        const char* entry;
+        std::vector<int> keys;
+        TRect by; // how far each side of the window has gone
+    };
+    const Case cases[] = {
+        {"move",
+         "Move",
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return},
+         {16, 8, 16, 8}},
+        {"move, other keys",
+         "Move",
+         {Qt::Key_Left, Qt::Key_5, Qt::Key_A, Qt::Key_Tab, Qt::Key_Up, Qt::Key_Enter},
+         {-8, -8, -8, -8}},
+        {"move, put back", "Move", {Qt::Key_Left, Qt::Key_Up, Qt::Key_Escape}, {0, 0, 0, 0}},
+        {"size right and bottom",
+         "Size",
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
+         {0, 0, 16, 8}},
+        {"size left",
+         "Size",
+         {Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Return},
+         {-16, 0, 0, 0}},
+        {"size top, smaller",
+         "Size",
+         {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
+         {0, 16, 0, 0}},
+        {"size, not below the least width",
+         "Size",
+         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return},
+         {10, 0, 0, 0}},
+        {"size, put back", "Size", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}, {0, 0, 0, 0}},
+    };
+    form->Show();
+    ASSERT_TRUE(qt::WaitForActive(*form));
+    QWidget* field = qt::WidgetOf(*form->Edit1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->SetBounds(start.left, start.top, start.Width(), start.Height());
+        ASSERT_TRUE(qt::WaitFor([&] { return form->BoundsRect() == start; }));
+        form->Edit1->SetText("");
+        form->Edit1->SetFocus();
+        bool chosen = false;
+        qt::WhenModal([&](QWidget* w) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions()) {
+                if (a->text() == QString(c.entry)) {
+                    menu->setActiveAction(a);
+                    chosen = true;
+                }
+            }
+            if (!chosen) {
+                menu->close();
+                return;
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        form->ShowWindowMenu(form->ClientToScreen({0, 20}));
+        ASSERT_TRUE(chosen);
+        for (const int key : c.keys) {
+            qt::KeyClick(field, key, Qt::NoModifier,
+                         key == Qt::Key_5   ? "5"
+                         : key == Qt::Key_A ? "a"
+                                            : QString());
+        }
+        const TRect expected{start.left + c.by.left, start.top + c.by.top, start.right + c.by.right,
+                             start.bottom + c.by.bottom};
+        EXPECT_TRUE(qt::WaitFor([&] { return form->BoundsRect() == expected; }));
+        EXPECT_EQ(form->BoundsRect(), expected);
+        EXPECT_EQ(form->Edit1->Text(), "");
+        // Over: the keys are the field's again.
+        qt::TypeChar(field, U'7');
+        EXPECT_EQ(form->Edit1->Text(), "7");
+    }
+}
+
+// Alt+Space opens the window menu, from whichever control has the focus.
+TEST(Form, AltSpaceOpensTheWindowMenu) {
+    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
+    form->LoadFromResource(TTestForm::StaticClassInfo());
+    form->Show();
+    ASSERT_TRUE(qt::WaitForActive(*form));
+    form->Edit1->SetFocus();
+    bool opened = false;
+    qt::WhenModal([&](QWidget* w) {
+        opened = qobject_cast<QMenu*>(w) != nullptr;
+        w->close();
+    });
+    // The key comes as the window system's, through the toolkit's shortcuts.
+    QTimer::singleShot(
+        0, [&] { qt::KeyClick(qt::WidgetOf(*form->Edit1), Qt::Key_Space, Qt::AltModifier, " "); });
+    EXPECT_TRUE(qt::WaitFor([&] { return opened; }));
+    EXPECT_EQ(form->Edit1->Text(), "");
 }
 
 bool WaitUntil(const std::function<bool()>& done) {

@@ -24,6 +24,10 @@ for _ in $(seq 300); do
 done
 [ -S "$runtime/$socket" ] || { echo "weston did not start: $(cat "$runtime/weston.log")" >&2; exit 1; }
 status=0
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" ||
-    status=$?
+timeout -k 5 90 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
+    QT_QPA_PLATFORM=wayland "$@" || status=$?
+if [ "$status" != 0 ]; then
+    echo "exit code $status; the compositor's log:" >&2
+    cat "$runtime/weston.log" >&2
+fi
 exit "$status"

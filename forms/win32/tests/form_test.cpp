@@ -115,8 +115,9 @@ TEST_F(FramelessForm, WindowMenuIsTheSystemMenuWithTheStatesAndActs) {
     form->ShowWindowMenu(form->ClientToScreen({0, 20}));
     StopWatching();
     PumpUntil([&] { return form->WindowState() == TWindowState::wsMaximized; });
-    const std::vector<std::pair<UINT, bool>> expected = {
-        {SC_RESTORE, false}, {SC_MINIMIZE, true}, {SC_MAXIMIZE, true}, {SC_CLOSE, true}};
+    const std::vector<std::pair<UINT, bool>> expected = {{SC_RESTORE, false}, {SC_MOVE, true},
+                                                         {SC_SIZE, true},     {SC_MINIMIZE, true},
+                                                         {SC_MAXIMIZE, true}, {SC_CLOSE, true}};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
 }

@@ -100,7 +100,7 @@ TEST_F(Button, TakesEverySettingOfTheDescription) {
     // Sized to its caption in its font, from where the description puts it.
     EXPECT_EQ(button->Left(), 120);
     EXPECT_EQ(button->Top(), 128);
-    EXPECT_EQ(TSize(button->Width(), button->Height()), button->PreferredSize());
+    EXPECT_EQ((TSize{button->Width(), button->Height()}), button->PreferredSize());
     EXPECT_EQ(button->Font().Name(), "Tahoma");
     EXPECT_EQ(button->Font().Height(), -15);
     EXPECT_EQ(button->Font().Color(), clNavy);

@@ -170,7 +170,7 @@ TEST(PanelGeometry, TheWindowIsThePanelPlusTheBorderAtTheSidesAndTheBottom) {
         panel->SetParent(form.get());
         panel->SetBorderWidth(c.border);
         panel->SetBounds(0, 0, c.width, c.height);
-        EXPECT_EQ(TSize(form->Width(), form->Height()), c.window) << c.width << "x" << c.height;
+        EXPECT_EQ((TSize{form->Width(), form->Height()}), c.window) << c.width << "x" << c.height;
         // Where the window is held larger, the panel fills it.
         EXPECT_EQ(panel->BoundsRect(),
                   TRect::FromSize(c.border, 0, c.window.cx - 2 * c.border, c.window.cy - c.border))
@@ -462,7 +462,7 @@ TEST_F(FramedWindow, ControlBoxAndRightClickOpenTheWindowMenu) {
     const TRect box = ButtonRect(TsuiTitleBarButtonType::suiControlBox);
     int actions = 0;
     const QRect fromBox = MenuGeometry([&] { Click(*panel, Centre(box)); }, &actions);
-    EXPECT_EQ(actions, 4);
+    EXPECT_EQ(actions, 6);
     EXPECT_LE(Distance(fromBox, Screen({box.left, box.bottom})), 2);
     EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
 
@@ -473,7 +473,7 @@ TEST_F(FramedWindow, ControlBoxAndRightClickOpenTheWindowMenu) {
             Release(*panel, {200, 12}, Qt::RightButton);
         },
         &actions);
-    EXPECT_EQ(actions, 4);
+    EXPECT_EQ(actions, 6);
     EXPECT_LE(Distance(fromBar, Screen({200, 12})), 2);
 }
 
@@ -538,7 +538,7 @@ TEST_F(FramedWindow, CustomTitleBarDrawsTheStoredPictures) {
 
     panel->SetTitleBarCustom(true);
     const TRect r = ButtonRect(TsuiTitleBarButtonType::suiClose);
-    EXPECT_EQ(TSize(r.Width(), r.Height()), TSize(20, 18));
+    EXPECT_EQ((TSize{r.Width(), r.Height()}), (TSize{20, 18}));
     struct Case {
         TsuiButtonState state;
         std::uint32_t rgb;
