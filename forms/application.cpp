@@ -211,4 +211,8 @@ std::span<const TToolkitOption> ToolkitOptions() {
     return backend::ToolkitOptions();
 }
 
+TAnswerStreams AnswerStreams() {
+    return backend::AnswerStreams();
+}
+
 } // namespace forms

@@ -230,6 +230,15 @@ public:
             EnableOthers(true);
             modal_ = false;
         }
+        // The window that opened this one takes the activation before this one is hidden, as
+        // for a message box (WM_ENABLE below).
+        if (GetActiveWindow() == hwnd_) {
+            HWND owner = GetWindow(hwnd_, GW_OWNER);
+            if (owner != nullptr && owner != ApplicationWindow() && IsWindowVisible(owner) &&
+                IsWindowEnabled(owner)) {
+                SetActiveWindow(owner);
+            }
+        }
         ShowWindow(hwnd_, SW_HIDE);
         if (dialog_shown_) {
             dialog_shown_ = false;
@@ -597,6 +606,16 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_SETFOCUS:
         if (RestoreFocus(hwnd)) {
             return 0;
+        }
+        break;
+    case WM_ENABLE:
+        // A message box enables its owner again as it closes, before it hides: the owner takes
+        // the activation now, so that the window system's focus goes straight from the box to
+        // it. Hidden with the focus, the box would leave it to the root window, where a window
+        // manager takes it before the owner's own request for it comes.
+        if (w && hwnd == MessageBoxOwner() && GetActiveWindow() != hwnd &&
+            GetWindow(GetActiveWindow(), GW_OWNER) == hwnd) {
+            SetActiveWindow(hwnd);
         }
         break;
     case WM_GETMINMAXINFO:

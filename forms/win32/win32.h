@@ -63,6 +63,8 @@ void ShowApplicationWindow(int show);
 void MinimiseApplication();
 void RestoreApplication();
 bool ApplicationMinimised();
+// The form that a message box of ours is up over, while one is; null otherwise.
+HWND MessageBoxOwner();
 
 // Exceptions caught in window procedures wait here for the loop, which reports them after the
 // message's dispatch: none crosses into the system's code.
