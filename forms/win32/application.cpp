@@ -2,6 +2,7 @@
 #include "forms/win32/win32.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace forms::win32 {
@@ -191,6 +192,27 @@ public:
         if (std::getenv("FORMS_SILENT") == nullptr) {
             MessageBeep(0);
         }
+    }
+
+    void SetClipboardText(const std::string& text) override {
+        const std::wstring w = Widen(text);
+        if (!OpenClipboard(ApplicationWindow())) {
+            return;
+        }
+        EmptyClipboard();
+        const SIZE_T bytes = (w.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            if (void* p = GlobalLock(h)) {
+                std::memcpy(p, w.c_str(), bytes);
+                GlobalUnlock(h);
+                if (SetClipboardData(CF_UNICODETEXT, h) == nullptr) {
+                    GlobalFree(h);
+                }
+            } else {
+                GlobalFree(h);
+            }
+        }
+        CloseClipboard();
     }
 
     void SetTitle(const std::string& title) override {
