@@ -101,21 +101,25 @@ std::string Usage(std::string_view program, std::span<const forms::TToolkitOptio
 
 int AnswerCommandLine(const CommandLine& line, std::string_view program, std::string_view version) {
     const std::string p(program);
+    if (line.action == CommandLine::Action::Run) {
+        return -1;
+    }
+    const forms::TAnswerStreams streams = forms::AnswerStreams();
     switch (line.action) {
     case CommandLine::Action::Run:
         return -1;
     case CommandLine::Action::Help: {
         const std::string usage = Usage(program, forms::ToolkitOptions());
-        std::fputs(usage.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        std::fputs(usage.c_str(), streams.out);
+        return std::fflush(streams.out) == 0 ? 0 : 1;
     }
     case CommandLine::Action::Version:
-        std::fprintf(stdout, "%s %.*s\n", p.c_str(), int(version.size()), version.data());
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        std::fprintf(streams.out, "%s %.*s\n", p.c_str(), int(version.size()), version.data());
+        return std::fflush(streams.out) == 0 ? 0 : 1;
     case CommandLine::Action::Error:
-        std::fprintf(stderr, "%s: %s (see '%s --help')\n", p.c_str(), line.error.c_str(),
+        std::fprintf(streams.err, "%s: %s (see '%s --help')\n", p.c_str(), line.error.c_str(),
                      p.c_str());
-        std::fflush(stderr);
+        std::fflush(streams.err);
         return 2;
     }
     return 2;

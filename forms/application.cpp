@@ -215,4 +215,8 @@ std::span<const TToolkitOption> ToolkitOptions() {
     return backend::ToolkitOptions();
 }
 
+TAnswerStreams AnswerStreams() {
+    return backend::AnswerStreams();
+}
+
 } // namespace forms

@@ -34,6 +34,12 @@ using TMsgBoxFlags = unsigned;
 // The backend's toolkit's options; none where the toolkit reads no command line (Win32).
 std::span<const TToolkitOption> ToolkitOptions();
 
+// Where a program's answer on its command line (--help, --version, a wrong option) is written:
+// standard output and error, except that one which goes nowhere is the console the program was
+// started from, if there is one (a Windows GUI program gets no console of its own). A redirection
+// is kept.
+TAnswerStreams AnswerStreams();
+
 class TApplication : public TComponent {
     FORMS_CLASS(TApplication)
 public:

@@ -203,6 +203,9 @@ bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out);
 std::u16string_view FirstLine(std::u16string_view pasted);
 // The toolkit's own command-line options (forms::ToolkitOptions); empty where it reads none.
 std::span<const TToolkitOption> ToolkitOptions();
+// forms::AnswerStreams: stdout and stderr, or for one that goes nowhere, the console of the
+// process that started this one. stdout and stderr where a program always has its streams.
+TAnswerStreams AnswerStreams();
 // The executable's file name without its extension, or "application" when it cannot be told.
 std::string ExecutableTitle();
 // A resource the platform keeps in the executable itself (Windows' RCDATA), looked up when none

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ struct TToolkitOption {
     std::string_view name; // with its one dash
     bool takesValue = false;
     std::string_view help;
+};
+
+// The streams a program's answer on its command line is written to (forms::AnswerStreams).
+struct TAnswerStreams {
+    std::FILE* out;
+    std::FILE* err;
 };
 
 // A colour: either 0x00BBGGRR (blue in the high byte, as the stored descriptions write them) or a

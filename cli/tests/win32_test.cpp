@@ -14,6 +14,7 @@ struct Result {
     int exitCode = -1; // -1: still running when the bound passed
 };
 
+// UTF-8 to the UTF-16 of a command line, as a console hands typed text on.
 std::wstring Widen(const std::string& s) {
     std::wstring w(s.size(), L'\0');
     const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(),
@@ -458,6 +459,42 @@ TEST(CliOnWin32, AConsoleIsReadAndWrittenAsText) {
     if (HasFailure()) {
         ADD_FAILURE() << "the screen:\n" << Narrow(screen);
     }
+}
+
+// Explorer's file properties: the version block names the version and the company, and the
+// program carries the icon the window program has.
+TEST(CliOnWin32, IsAWindowsProgramWithItsVersionAndIcon) {
+    const std::wstring exe = ProgramPath();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version block";
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, block.data()));
+    const auto value = [&block](const wchar_t* name) {
+        void* data = nullptr;
+        UINT length = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        if (!VerQueryValueW(block.data(), key.c_str(), &data, &length) || length == 0) {
+            return std::wstring();
+        }
+        return std::wstring(static_cast<const wchar_t*>(data));
+    };
+    EXPECT_EQ(value(L"FileVersion"), Widen(DC_CLI_VERSION));
+    EXPECT_EQ(value(L"ProductVersion"), Widen(DC_CLI_VERSION));
+    EXPECT_EQ(value(L"OriginalFilename"), L"depositor-check-cli.exe");
+    EXPECT_EQ(value(L"CompanyName"), L"The Depositor Check developers");
+
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(FindResourceA(module, "MAINICON", RT_GROUP_ICON), nullptr) << "no icon";
+    // The C runtime's own narrow text (its argv, a path) in UTF-8 too, as the program's is.
+    HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    ASSERT_NE(manifest, nullptr) << "no manifest";
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                           SizeofResource(module, manifest));
+    EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos) << text;
+    FreeLibrary(module);
 }
 
 } // namespace

@@ -68,6 +68,10 @@ std::span<const TToolkitOption> ToolkitOptions() {
     return {}; // no toolkit to read a command line
 }
 
+TAnswerStreams AnswerStreams() {
+    return {stdout, stderr};
+}
+
 std::string ExecutableTitle() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

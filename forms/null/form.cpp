@@ -3,6 +3,7 @@
 // more ends itself, as a session's end would, and says so (UnendedModalLoops in testing.h).
 #include "forms/form.h"
 
+#include "forms/application.h"
 #include "forms/null/widget.h"
 
 #include <algorithm>
@@ -90,12 +91,26 @@ void NullForm::EndModal() {
     end_requested_ = true;
 }
 
+// A maximised window fills the work area, and gets its normal bounds back when restored, as a
+// window manager does.
 void NullForm::SetWindowState(TWindowState s) {
     if (s == state_) {
         return;
     }
+    const TWindowState was = state_;
     state_ = s;
     if (shown_) {
+        if (s == TWindowState::wsMaximized) {
+            normal_ = bounds_;
+            bounds_ = Application->Impl().WorkArea();
+            backend::Dispatch::Moved(Form(), bounds_);
+        } else if (was == TWindowState::wsMaximized) {
+            bounds_ = normal_;
+            backend::Dispatch::Moved(Form(), bounds_);
+        }
+        if (!Alive(this)) {
+            return;
+        }
         backend::Dispatch::WindowStateChanged(Form());
         if (Alive(this) && s == TWindowState::wsMinimized && TheWorld().active == this) {
             Activate(nullptr);

@@ -207,6 +207,7 @@ private:
     NullWidgetBase* focus_ = nullptr;
     NullForm* opener_ = nullptr;
     TWindowState state_ = TWindowState::wsNormal;
+    TRect normal_; // the bounds to restore while maximised
     TSize min_, max_;
     bool frameless_ = false;
     bool shown_ = false;

@@ -681,6 +681,11 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
     return std::make_unique<qt::ApplicationImpl>(app);
 }
 
+// A program here always has the standard streams it was started with.
+TAnswerStreams AnswerStreams() {
+    return {stdout, stderr};
+}
+
 // Those QGuiApplication, QApplication and the X11 plugin read (and take off the command line);
 // "--name" is read as "-name".
 std::span<const TToolkitOption> ToolkitOptions() {

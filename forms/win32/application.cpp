@@ -1,8 +1,11 @@
 // The application on Win32: the message loop, message boxes, the beep, the screen, the session.
 #include "forms/win32/win32.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <io.h>
 #include <utility>
 
 namespace forms::win32 {
@@ -322,6 +325,43 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
 // Windows hands a program its command line untouched: no toolkit reads options from it.
 std::span<const TToolkitOption> ToolkitOptions() {
     return {};
+}
+
+// A GUI program has the standard handles its starter gave it: a file or pipe it was redirected
+// to, or none when started from a console as it is; then its C runtime's stdout has no file to
+// reopen, so the console gets a stream of its own.
+TAnswerStreams AnswerStreams() {
+    const auto nowhere = [](DWORD which) {
+        const HANDLE h = GetStdHandle(which);
+        return h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN;
+    };
+    TAnswerStreams streams{stdout, stderr};
+    const bool out = nowhere(STD_OUTPUT_HANDLE);
+    const bool err = nowhere(STD_ERROR_HANDLE);
+    // ERROR_ACCESS_DENIED: attached already (Wine gives a GUI program its starter's console).
+    if ((!out && !err) ||
+        (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)) {
+        return streams;
+    }
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) {
+        return streams;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_TEXT);
+    std::FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "w");
+    if (stream == nullptr) {
+        return streams;
+    }
+    // The process ends after its answer, which closes the stream.
+    if (out) {
+        streams.out = stream;
+    }
+    if (err) {
+        streams.err = stream;
+    }
+    return streams;
 }
 
 std::string ExecutableTitle() {

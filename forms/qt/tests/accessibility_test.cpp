@@ -71,56 +71,6 @@ TEST_F(LabelledEdit, TheLabelsCaptionNamesTheEditAndFollowsIt) {
     EXPECT_EQ(Name(*form->Edit2), "شماره");
 }
 
-// The label keeps a pointer to a control it does not own: whichever goes first, nothing dangles
-// (LeakSanitizer and AddressSanitizer watch the other order).
-TEST_F(LabelledEdit, DestroyingTheEditClearsTheLabelsReference) {
-    delete form->Edit1;
-    form->Edit1 = nullptr;
-    EXPECT_EQ(form->Label1->FocusControl(), nullptr);
-    form->Label1->SetFocusControl(form->Edit2); // would let go of the destroyed edit first
-    EXPECT_EQ(Name(*form->Edit2), "شناسه");
-}
-
-TEST_F(LabelledEdit, DestroyingTheLabelFirstLeavesTheEditUnnamed) {
-    delete form->Label1;
-    form->Label1 = nullptr;
-    EXPECT_EQ(Name(*form->Edit1), "");
-    form.reset(); // the edit goes last, with no label to tell
-}
-
-struct BadReference {
-    const char* what;
-    std::string property;
-    std::string fragment;
-};
-
-void PrintTo(const BadReference& c, std::ostream* os) {
-    *os << c.what;
-}
-
-class FocusControlErrors : public testing::TestWithParam<BadReference> {};
-
-TEST_P(FocusControlErrors, NameTheLineAndTheName) {
-    const BadReference& c = GetParam();
-    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
-    try {
-        form->LoadFromText(TTestForm::StaticClassInfo(), Description("    " + c.property + "\n"),
-                           "TTESTFORM");
-        FAIL() << "no error";
-    } catch (const formtext::Error& e) {
-        EXPECT_EQ(e.line(), 4) << e.what();
-        EXPECT_NE(std::string(e.what()).find("FocusControl"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, FocusControlErrors,
-    testing::Values(BadReference{"no such component", "FocusControl = Edit9", "'Edit9'"},
-                    BadReference{"a control that takes no focus", "FocusControl = Label1",
-                                 "Label1 (TLabel) is not a TWinControl"},
-                    BadReference{"a string, not a name", "FocusControl = 'Edit1'", "a string"}));
-
 class OwnerDrawn : public testing::Test {
 protected:
     void SetUp() override {

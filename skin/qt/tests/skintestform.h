@@ -1,28 +1,13 @@
-// A window laid out like the program's main window, for the tests of the skin components, and
-// the mouse helpers that drive them.
+// The skin's test window (skin/tests/skintestform.h) and the mouse helpers that drive it through
+// the Qt widgets.
 #pragma once
 
-#include "forms/form.h"
 #include "forms/qt/testing.h"
-#include "forms/stdctrls.h"
-#include "skin/skin.h"
+#include "skin/tests/skintestform.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-
-class TSkinTestForm : public forms::TForm {
-    FORMS_CLASS(TSkinTestForm)
-public:
-    using TForm::TForm;
-    skin::TsuiForm* suiForm1 = nullptr;
-    forms::TEdit* Edit1 = nullptr;
-    skin::TsuiButton* suiButton1 = nullptr;
-    skin::TsuiMessageDialog* suiMessageDialog1 = nullptr;
-
-    void suiButton1Click(forms::TObject* Sender);
-    int clicks = 0;
-};
 
 namespace skintest {
 
@@ -69,19 +54,6 @@ inline void DoubleClick(const forms::TControl& c, forms::TPoint p) {
     Release(c, p);
     SendMouse(c, QEvent::MouseButtonDblClick, {p.x, p.y}, Qt::LeftButton, Qt::LeftButton);
     Release(c, p);
-}
-inline forms::TPoint Centre(const forms::TRect& r) {
-    return {r.left + r.Width() / 2, r.top + r.Height() / 2};
-}
-
-// The index of the first title-bar button of a kind.
-int ButtonIndex(skin::TsuiForm& panel, skin::TsuiTitleBarButtonType type);
-// 0x00RRGGBB of a pixel, split.
-struct Rgb {
-    int r, g, b;
-};
-inline Rgb Split(std::uint32_t rgb) {
-    return {int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF};
 }
 
 } // namespace skintest
