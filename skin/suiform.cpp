@@ -597,6 +597,10 @@ void TsuiForm::ButtonAction(TsuiTitleBarButtonType type) {
     }
 }
 
+forms::TColor TsuiForm::TextColorOver() const {
+    return StyleOf(style_).text;
+}
+
 bool TsuiForm::OpenWindowMenu() {
     if (!framed_ || ParentForm() == nullptr) {
         return false;

@@ -68,6 +68,11 @@ std::span<const TToolkitOption> ToolkitOptions() {
     return {}; // no toolkit to read a command line
 }
 
+// No platform, no scheme: the palette the descriptions were designed with.
+std::uint32_t SystemColorRGB(int index) {
+    return ClassicSystemColorRGB(index);
+}
+
 TAnswerStreams AnswerStreams() {
     return {stdout, stderr};
 }

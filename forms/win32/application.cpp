@@ -322,6 +322,16 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
     return std::make_unique<win32::ApplicationImpl>(app);
 }
 
+// The colour scheme's, asked each time: SetSysColors and a change of scheme take effect at once.
+std::uint32_t SystemColorRGB(int index) {
+    if (index < 0 || index > COLOR_BTNHIGHLIGHT) {
+        return ClassicSystemColorRGB(index);
+    }
+    const COLORREF c = GetSysColor(index);
+    return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
+           std::uint32_t(GetBValue(c));
+}
+
 // Windows hands a program its command line untouched: no toolkit reads options from it.
 std::span<const TToolkitOption> ToolkitOptions() {
     return {};

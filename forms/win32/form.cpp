@@ -628,6 +628,11 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_GETMINMAXINFO:
         impl->MinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
         return 0;
+    case WM_SYSCOLORCHANGE:
+        // The system colours are resolved as each control draws: all of it is drawn again.
+        RedrawWindow(hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        break;
     case WM_DPICHANGED: {
         // Moved to a monitor of another resolution: the place the system suggests keeps the
         // window's logical size; its controls are placed and lettered for the new scale.
