@@ -49,17 +49,22 @@ windows: $(STAMP)
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
-# The release archive: build/windows/depositor-check-<version>-windows-x64.zip
+# The release archive and installer: build/windows/depositor-check-<version>-windows-x64.zip and
+# .msi, with their SHA256SUMS.
 windows-package: windows
 	cd build/windows && cpack -G ZIP
+	cmake --build --preset windows --target msi
+	scripts/release-sums build/windows depositor-check-*-windows-x64.zip depositor-check-*-windows-x64.msi
 
 # Its tests under Wine and Xvfb.
 windows-test: windows
 	scripts/windows-test
 
-# The Debian package, written to build/$(PRESET)/ (install it with apt install ./<file>.deb).
+# The Debian package, written to build/$(PRESET)/ with its SHA256SUMS (install it with
+# apt install ./<file>.deb).
 package: build
 	cd build/$(PRESET) && cpack -G DEB
+	scripts/release-sums build/$(PRESET) depositor-check_*.deb
 
 # The package installed with apt-get into a clean Debian 12 root made by debootstrap, started,
 # removed (needs root and Debian's mirror; downloads are kept in build/package-test-cache).

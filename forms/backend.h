@@ -176,6 +176,8 @@ public:
     virtual TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
                                         TMsgBoxFlags flags, bool rightToLeft) = 0;
     virtual void Beep() = 0;
+    // Puts the text on the clipboard, where the desktop's other programs paste it from.
+    virtual void SetClipboardText(const std::string& text) = 0;
     // May be left undone where the platform takes them from the executable (Windows' resources).
     virtual void SetTitle(const std::string& title) = 0;
     // May be left undone where the platform has no such name (Windows).

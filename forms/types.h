@@ -143,6 +143,7 @@ enum : int {
     vkUp = 38,
     vkRight = 39,
     vkDown = 40,
+    vkInsert = 45,
     vkDelete = 46,
     vkF1 = 112,
     vkF4 = 115

@@ -43,6 +43,7 @@ public:
         return result;
     }
     void Beep() override { ++TheWorld().beeps; }
+    void SetClipboardText(const std::string& text) override { TheWorld().clipboard = text; }
     void SetTitle(const std::string&) override {}
     void SetDesktopName(const std::string&) override {}
     void SetIcon(std::span<const std::uint8_t>) override {}

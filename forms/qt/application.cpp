@@ -2,6 +2,7 @@
 #include "forms/qt/widget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -573,6 +574,10 @@ public:
         default:
             return mrOk;
         }
+    }
+
+    void SetClipboardText(const std::string& text) override {
+        QGuiApplication::clipboard()->setText(ToQString(text));
     }
 
     void Beep() override {

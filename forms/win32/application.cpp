@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <utility>
@@ -194,6 +195,27 @@ public:
         if (std::getenv("FORMS_SILENT") == nullptr) {
             MessageBeep(0);
         }
+    }
+
+    void SetClipboardText(const std::string& text) override {
+        const std::wstring w = Widen(text);
+        if (!OpenClipboard(ApplicationWindow())) {
+            return;
+        }
+        EmptyClipboard();
+        const SIZE_T bytes = (w.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            if (void* p = GlobalLock(h)) {
+                std::memcpy(p, w.c_str(), bytes);
+                GlobalUnlock(h);
+                if (SetClipboardData(CF_UNICODETEXT, h) == nullptr) {
+                    GlobalFree(h);
+                }
+            } else {
+                GlobalFree(h);
+            }
+        }
+        CloseClipboard();
     }
 
     void SetTitle(const std::string& title) override {

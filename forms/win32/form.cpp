@@ -467,6 +467,13 @@ public:
                                   mi.rcWork.bottom - mi.rcWork.top};
             }
         }
+        // Maximised, a window is no larger than it may be made.
+        if (max.cx > 0) {
+            info.ptMaxSize.x = std::min(info.ptMaxSize.x, info.ptMaxTrackSize.x);
+        }
+        if (max.cy > 0) {
+            info.ptMaxSize.y = std::min(info.ptMaxSize.y, info.ptMaxTrackSize.y);
+        }
     }
     bool Frameless() const { return frameless_; }
     bool IsMain() const { return Application->MainForm() == &owner_; }
@@ -667,6 +674,9 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
                 backend::Dispatch::Guard([&] { form->ShowWindowMenu(); });
             }
             return 0;
+        }
+        if ((w & 0xFFF0) == SC_MAXIMIZE && !form->Sizeable()) {
+            return 0; // a window of a fixed size keeps it
         }
         if ((w & 0xFFF0) == SC_MINIMIZE && impl->IsMain()) {
             MinimiseApplication();
