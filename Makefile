@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
 .PHONY: all deps build test test-stress bench clean asan run package package-test windows \
-	windows-test windows-package format lint
+	windows-test windows-package windows-sign format lint
 
 all: build
 
@@ -54,6 +54,16 @@ windows: $(STAMP)
 windows-package: windows
 	cd build/windows && cpack -G ZIP
 	cmake --build --preset windows --target msi
+	scripts/release-sums build/windows depositor-check-*-windows-x64.zip depositor-check-*-windows-x64.msi
+
+# The same, signed: both programs before they are packed, then the installer (a PKCS#12 file in
+# WINDOWS_SIGN_PKCS12, its password in WINDOWS_SIGN_PASSWORD, a time-stamping server's address in
+# WINDOWS_SIGN_TIMESTAMP if wanted; scripts/windows-sign). Without a certificate it stops at once.
+windows-sign: windows
+	scripts/windows-sign build/windows/app/depositor-check.exe build/windows/cli/depositor-check-cli.exe
+	cd build/windows && cpack -G ZIP
+	cmake --build --preset windows --target msi
+	scripts/windows-sign "$$(ls -t build/windows/depositor-check-*-windows-x64.msi | head -n 1)"
 	scripts/release-sums build/windows depositor-check-*-windows-x64.zip depositor-check-*-windows-x64.msi
 
 # Its tests under Wine and Xvfb.
