@@ -207,6 +207,10 @@ void Beep() {
     Application->Impl().Beep();
 }
 
+void SetClipboardText(const std::string& text) {
+    Application->Impl().SetClipboardText(text);
+}
+
 std::span<const TToolkitOption> ToolkitOptions() {
     return backend::ToolkitOptions();
 }

@@ -128,5 +128,7 @@ std::string ReportText(const std::string& message);
 
 // The desktop's default beep.
 void Beep();
+// Puts the text on the desktop's clipboard.
+void SetClipboardText(const std::string& text);
 
 } // namespace forms

@@ -176,6 +176,8 @@ public:
     virtual TModalResult ShowMessageBox(const std::string& text, const std::string& caption,
                                         TMsgBoxFlags flags, bool rightToLeft) = 0;
     virtual void Beep() = 0;
+    // Puts the text on the clipboard, where the desktop's other programs paste it from.
+    virtual void SetClipboardText(const std::string& text) = 0;
     // May be left undone where the platform takes them from the executable (Windows' resources).
     virtual void SetTitle(const std::string& title) = 0;
     // May be left undone where the platform has no such name (Windows).
@@ -199,6 +201,9 @@ bool SavePng(const ImageImpl& image, std::vector<std::uint8_t>& out);
 // The part of a pasted text that a single-line edit keeps, as the platforms' own single-line
 // edits do: up to the first line break (LF or CR), without it. Tabs and all else stay.
 std::u16string_view FirstLine(std::u16string_view pasted);
+// A system colour (clWindow's index 5, ...) as the platform has it now, 0x00RRGGBB: its colour
+// scheme, dark or high-contrast too; the classic palette where it has none (ClassicSystemColorRGB).
+std::uint32_t SystemColorRGB(int index);
 // The toolkit's own command-line options (forms::ToolkitOptions); empty where it reads none.
 std::span<const TToolkitOption> ToolkitOptions();
 // forms::AnswerStreams: stdout and stderr, or for one that goes nowhere, the console of the

@@ -505,6 +505,13 @@ void TCustomControl::MouseLeave() {
     mouse_inside_ = false;
 }
 
+TColor TControl::DrawnTextColor() const {
+    const TColor behind = TextBackground();
+    const TControl* painter = behind == color_ ? this : static_cast<const TControl*>(parent_);
+    return ReadableTextColor(font_.Color(), behind,
+                             painter != nullptr ? painter->TextColorOver() : clNone);
+}
+
 void TCustomControl::SetMouseCapture(bool on) {
     captured_ = on;
     if (auto* impl = dynamic_cast<backend::CustomImpl*>(Impl())) {

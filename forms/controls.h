@@ -124,6 +124,15 @@ public:
     void SetEnabled(bool enabled);
     TColor Color() const { return color_; }
     void SetColor(TColor color);
+    // The colour the control's text is drawn in: its font's, made readable over what is behind
+    // it (ReadableTextColor), with the colour its parent names for text over its own painting.
+    TColor DrawnTextColor() const;
+    // What is behind the control's text: its own colour, or its parent's where the control
+    // shows its parent's background (a label).
+    virtual TColor TextBackground() const { return color_; }
+    // The colour text is designed in over this control's own painting (a skin's panel); clNone:
+    // none of its own, black or white, whichever stands out.
+    virtual TColor TextColorOver() const { return clNone; }
     TFont& Font() { return font_; }
     const TFont& Font() const { return font_; }
     bool ParentFont() const { return parent_font_; }

@@ -261,6 +261,10 @@ TWindowState TForm::WindowState() const {
 }
 
 void TForm::SetWindowState(TWindowState s) {
+    // A window of a fixed size is not maximised, as the platform's message box is not.
+    if (s == TWindowState::wsMaximized && !Sizeable()) {
+        return;
+    }
     FormImpl().SetWindowState(s);
 }
 

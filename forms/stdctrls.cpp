@@ -171,3 +171,11 @@ std::u16string_view FirstLine(std::u16string_view pasted) {
 }
 
 } // namespace forms::backend
+
+namespace forms {
+
+TColor TLabel::TextBackground() const {
+    return Parent() != nullptr ? Parent()->Color() : Color();
+}
+
+} // namespace forms

@@ -28,6 +28,8 @@ public:
     void SetFocusControl(TWinControl* control);
     void Loaded() override;
     TAccessibleRole AccessibleRole() const override { return TAccessibleRole::arLabel; }
+    // A label shows its parent's background.
+    TColor TextBackground() const override;
 
 protected:
     void TextChanged() override;

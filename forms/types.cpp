@@ -1,6 +1,10 @@
 #include "forms/types.h"
 
+#include "forms/backend.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace forms {
@@ -74,14 +78,46 @@ constexpr std::pair<std::string_view, TColor> kColorNames[] = {
 
 } // namespace
 
+std::uint32_t ClassicSystemColorRGB(int index) {
+    return index >= 0 && std::size_t(index) < kSystemColors.size() ? kSystemColors[index] : 0;
+}
+
 std::uint32_t ColorToRGB(TColor color) {
     const auto u = static_cast<std::uint32_t>(color);
     if (u & 0x80000000u) {
-        const std::uint32_t index = u & 0xFF;
-        return index < kSystemColors.size() ? kSystemColors[index] : 0;
+        return backend::SystemColorRGB(int(u & 0xFF));
     }
     const std::uint32_t r = u & 0xFF, g = (u >> 8) & 0xFF, b = (u >> 16) & 0xFF;
     return (r << 16) | (g << 8) | b;
+}
+
+namespace {
+double Luminance(std::uint32_t rgb) {
+    const auto channel = [](std::uint32_t v) {
+        const double c = double(v & 0xFF) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+}
+} // namespace
+
+double ContrastRatio(std::uint32_t a, std::uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TColor ReadableTextColor(TColor text, TColor behind, TColor fallback) {
+    if (!IsSystemColor(text) || IsSystemColor(behind) || behind == clNone) {
+        return text;
+    }
+    const std::uint32_t back = ColorToRGB(behind);
+    if (ContrastRatio(ColorToRGB(text), back) >= kReadableContrast) {
+        return text;
+    }
+    if (fallback != clNone) {
+        return fallback;
+    }
+    return ContrastRatio(0x000000, back) >= ContrastRatio(0xFFFFFF, back) ? clBlack : clWhite;
 }
 
 bool IdentToColor(std::string_view name, TColor& color) {

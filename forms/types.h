@@ -91,8 +91,24 @@ constexpr TColor clBtnText = SystemColor(18);
 constexpr TColor clInactiveCaptionText = SystemColor(19);
 constexpr TColor clBtnHighlight = SystemColor(20);
 
-// Red, green and blue of a colour: 0x00RRGGBB, system colours resolved to the classic palette.
+constexpr bool IsSystemColor(TColor c) {
+    return (static_cast<std::uint32_t>(c) & 0x80000000u) != 0;
+}
+// Red, green and blue of a colour: 0x00RRGGBB. A system colour is the platform's current one
+// (the backend's colour scheme, asked each time: a scheme can change while the program runs).
 std::uint32_t ColorToRGB(TColor color);
+// A system colour in the classic palette, the one the descriptions were designed with.
+std::uint32_t ClassicSystemColorRGB(int index);
+// The contrast ratio of two colours (0x00RRGGBB), from 1 (the same) to 21 (black and white), by
+// their relative luminance (WCAG 2).
+double ContrastRatio(std::uint32_t a, std::uint32_t b);
+// The least contrast of text that reads (WCAG 2, level AA).
+inline constexpr double kReadableContrast = 4.5;
+// The colour to draw `text` in over `behind`: `text`, unless it is a system colour over a colour
+// of the program's own design that it does not stand out from (a dark scheme's light text over a
+// skin's light panel); then `fallback`, the colour that background was designed for (clNone:
+// black or white, whichever stands out more).
+TColor ReadableTextColor(TColor text, TColor behind, TColor fallback);
 // The colour with red, green and blue given.
 constexpr TColor RGBToColor(int r, int g, int b) {
     return TColor(r | (g << 8) | (b << 16));
@@ -127,6 +143,7 @@ enum : int {
     vkUp = 38,
     vkRight = 39,
     vkDown = 40,
+    vkInsert = 45,
     vkDelete = 46,
     vkF1 = 112,
     vkF4 = 115

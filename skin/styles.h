@@ -50,6 +50,8 @@ struct StyleData {
     Face button[3];
     forms::TColor buttonBorder, buttonBorderHot, buttonHighlight, buttonDisabledFace,
         buttonDisabledText;
+    // Text over the style's own panel and buttons, where a system colour would not stand out.
+    forms::TColor text = forms::clBlack;
 };
 
 // The data of a style; the alias names give the data of the style they stand for.

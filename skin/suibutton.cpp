@@ -113,8 +113,17 @@ void TsuiButton::Paint() {
     DrawButtonFace(canvas, style_, state, Enabled(), r, background, transparent_);
 
     canvas.Font.Assign(Font());
+    // The face is the style's own: a system text colour that would not stand out from it (a
+    // dark scheme's light text) gives way to the style's text colour.
+    const StyleData& look = StyleOf(style_);
+    const StyleData::Face& face = look.button[std::clamp(int(state), 0, 2)];
+    for (const forms::TColor behind : {face.top, face.bottom}) {
+        if (forms::ReadableTextColor(Font().Color(), behind, look.text) != Font().Color()) {
+            canvas.Font.SetColor(look.text);
+        }
+    }
     if (!Enabled()) {
-        canvas.Font.SetColor(StyleOf(style_).buttonDisabledText);
+        canvas.Font.SetColor(look.buttonDisabledText);
     }
     canvas.Brush.Style = forms::TBrushStyle::bsClear;
     const int shift = state == TsuiButtonState::MouseDown ? 1 : 0;

@@ -300,6 +300,15 @@ void TsuiForm::SizeFormFromPanel() {
             p.SetAnchors(a);
         }
     } restore{*this, anchors};
+    if (!sizeable_) {
+        // A window the user may not resize keeps the size the panel gives it, as the platform's
+        // message box does: no window manager's maximise or resize changes it.
+        forms::TSizeConstraints& c = form->Constraints();
+        c.SetMinWidth(w + 2 * bw);
+        c.SetMinHeight(h + bw);
+        c.SetMaxWidth(w + 2 * bw);
+        c.SetMaxHeight(h + bw);
+    }
     if (!Maximized()) {
         form->SetBounds(form->Left(), form->Top(), w + 2 * bw, h + bw);
     }
@@ -586,6 +595,10 @@ void TsuiForm::ButtonAction(TsuiTitleBarButtonType type) {
         form->Minimize();
         break;
     }
+}
+
+forms::TColor TsuiForm::TextColorOver() const {
+    return StyleOf(style_).text;
 }
 
 bool TsuiForm::OpenWindowMenu() {

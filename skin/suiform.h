@@ -151,6 +151,8 @@ public:
     // What a title-bar button does: the window menu, close, maximise or restore, minimise.
     void ButtonAction(TsuiTitleBarButtonType type);
     bool OpenWindowMenu() override;
+    // Text over the panel is designed in the style's text colour.
+    forms::TColor TextColorOver() const override;
 
     // A screen reader sees the panel as a pane (the form carries the caption) and the visible
     // title-bar buttons as push buttons of their own, named by what they do now.

@@ -1,5 +1,6 @@
 #include "skin/suimessagedialog.h"
 
+#include "forms/application.h"
 #include "forms/text.h"
 #include "skin/suibutton.h"
 #include "skin/suiform.h"
@@ -126,12 +127,14 @@ private:
     TsuiIconType kind_ = TsuiIconType::suiNone;
 };
 
-// A button of the message window: Escape on it cancels the window. The first holds the focus
-// when the window opens, and Enter presses it: a screen reader announces it as the default.
+// A button of the message window: Escape on it cancels the window, Ctrl+C (or Ctrl+Insert)
+// copies the message, as the platform's message box does. The first holds the focus when the
+// window opens, and Enter presses it: a screen reader announces it as the default.
 class MessageButton : public TsuiButton {
 public:
     explicit MessageButton(forms::TComponent* owner) : TsuiButton(owner) {}
     bool first = false;
+    std::string message;
     unsigned AccessibleState() const override {
         return TsuiButton::AccessibleState() | (first ? forms::asDefault : 0u);
     }
@@ -142,6 +145,11 @@ protected:
             if (forms::TForm* form = ParentForm()) {
                 form->Close();
             }
+            return;
+        }
+        if ((key == 'C' || key == forms::vkInsert) &&
+            (s & (forms::ssCtrl | forms::ssAlt | forms::ssShift)) == forms::ssCtrl) {
+            forms::SetClipboardText(message);
             return;
         }
         TsuiButton::KeyDown(key, s);
@@ -328,6 +336,7 @@ forms::TModalResult TsuiMessageDialog::ShowModal() {
         b->SetCaption(button_captions_[i]);
         b->SetModalResult(button_results_[i]);
         b->SetCursor(button_cursor_);
+        b->message = text_;
         b->SetTabOrder(i);
         // Right to left, the first button is the rightmost.
         const int bx = rtl ? panelW - x - buttonW[i] : x;

@@ -463,6 +463,10 @@ TEST(CliHelp, DescribesLineNumbersAndTheLimit) {
     EXPECT_NE(r.out.find("4096 bytes"), std::string::npos);
     EXPECT_NE(r.out.find("a CR alone\ndoes not end a line"), std::string::npos);
     EXPECT_NE(r.out.find("U+000D"), std::string::npos);
+    // What it reads, and what it writes.
+    EXPECT_NE(r.out.find("UTF-16 (LE or BE) that starts with its byte-order mark"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("The output is UTF-8"), std::string::npos);
 }
 
 // Enough lines that the other threads are still busy when writing fails.

@@ -43,6 +43,7 @@ public:
         return result;
     }
     void Beep() override { ++TheWorld().beeps; }
+    void SetClipboardText(const std::string& text) override { TheWorld().clipboard = text; }
     void SetTitle(const std::string&) override {}
     void SetDesktopName(const std::string&) override {}
     void SetIcon(std::span<const std::uint8_t>) override {}
@@ -65,6 +66,11 @@ std::unique_ptr<ApplicationImpl> CreateApplication(TApplication&) {
 
 std::span<const TToolkitOption> ToolkitOptions() {
     return {}; // no toolkit to read a command line
+}
+
+// No platform, no scheme: the palette the descriptions were designed with.
+std::uint32_t SystemColorRGB(int index) {
+    return ClassicSystemColorRGB(index);
 }
 
 TAnswerStreams AnswerStreams() {

@@ -2,11 +2,13 @@
 #include "forms/qt/widget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -580,6 +582,10 @@ public:
         }
     }
 
+    void SetClipboardText(const std::string& text) override {
+        QGuiApplication::clipboard()->setText(ToQString(text));
+    }
+
     void Beep() override {
         ++g_beeps;
         if (std::getenv("FORMS_SILENT") != nullptr) {
@@ -680,6 +686,47 @@ namespace forms::backend {
 
 std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
     return std::make_unique<qt::ApplicationImpl>(app);
+}
+
+// The palette's roles that stand for each system colour; the desktop's background (1) has none.
+std::uint32_t SystemColorRGB(int index) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr || index == 1) {
+        return ClassicSystemColorRGB(index);
+    }
+    struct Role {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    };
+    using P = QPalette;
+    static constexpr Role kRoles[] = {
+        {P::Active, P::Mid},
+        {P::Active, P::Dark},
+        {P::Active, P::Highlight},
+        {P::Inactive, P::Mid},
+        {P::Active, P::Window},
+        {P::Active, P::Base},
+        {P::Active, P::Dark},
+        {P::Active, P::WindowText},
+        {P::Active, P::Text},
+        {P::Active, P::HighlightedText},
+        {P::Active, P::Window},
+        {P::Inactive, P::Window},
+        {P::Active, P::Dark},
+        {P::Active, P::Highlight},
+        {P::Active, P::HighlightedText},
+        {P::Active, P::Button},
+        {P::Active, P::Dark},
+        {P::Disabled, P::Text},
+        {P::Active, P::ButtonText},
+        {P::Disabled, P::WindowText},
+        {P::Active, P::Light},
+    };
+    if (index < 0 || std::size_t(index) >= std::size(kRoles)) {
+        return ClassicSystemColorRGB(index);
+    }
+    const QColor c = QGuiApplication::palette().color(kRoles[index].group, kRoles[index].role);
+    return (std::uint32_t(c.red()) << 16) | (std::uint32_t(c.green()) << 8) |
+           std::uint32_t(c.blue());
 }
 
 // A program here always has the standard streams it was started with.

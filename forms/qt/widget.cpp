@@ -130,6 +130,8 @@ int VirtualKey(const QKeyEvent& e) {
         return vkDown;
     case Qt::Key_Delete:
         return vkDelete;
+    case Qt::Key_Insert:
+        return vkInsert;
     default:
         break;
     }

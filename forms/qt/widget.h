@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace forms::qt {
 
@@ -69,11 +70,33 @@ TMouseButton ToButton(Qt::MouseButton b);
 
 // What every native control does the same way. QW is the Qt widget class, Iface the seam's
 // interface for this kind of control.
+// Calls back when the application's palette changes: the platform's colour scheme, in which
+// the system colours are resolved again.
+class PaletteWatch final : public QObject {
+public:
+    explicit PaletteWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ApplicationPaletteChange) {
+            changed_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 template <class Iface, class QW> class QtWidget : public Iface, public QtWidgetAccess {
 public:
     QtWidget(TControl& owner, QW* widget, bool topLevel)
-        : owner_(owner), widget_(widget), top_level_(topLevel) {
+        : owner_(owner), widget_(widget), top_level_(topLevel), palette_watch_([this] {
+              ApplyTextColor();
+              this->SetColor(owner_.Color());
+          }) {
         widget_->setProperty(kControlProperty, QVariant::fromValue<void*>(&owner));
+        widget_->installEventFilter(&palette_watch_);
     }
     ~QtWidget() override {
         if (widget_) {
@@ -106,11 +129,7 @@ public:
     void SetColor(TColor) override {}
     void SetFont(const TFont& f) override {
         widget_->setFont(ToQFont(f));
-        QPalette p = widget_->palette();
-        p.setColor(QPalette::WindowText, ToQColor(f.Color()));
-        p.setColor(QPalette::Text, ToQColor(f.Color()));
-        p.setColor(QPalette::ButtonText, ToQColor(f.Color()));
-        widget_->setPalette(p);
+        ApplyTextColor();
     }
     void SetCursor(TCursor c) override { widget_->setCursor(ToShape(c)); }
     void SetText(const std::string&) override {}
@@ -147,6 +166,15 @@ public:
     bool Showing() const override { return widget_->isVisible(); }
 
 protected:
+    // The text in the colour the control decides, the platform's current one for a system colour.
+    void ApplyTextColor() {
+        const QColor c = ToQColor(owner_.DrawnTextColor());
+        QPalette p = widget_->palette();
+        p.setColor(QPalette::WindowText, c);
+        p.setColor(QPalette::Text, c);
+        p.setColor(QPalette::ButtonText, c);
+        widget_->setPalette(p);
+    }
     void ApplyVisible() {
         // A child without a parent would become a window of its own.
         widget_->setVisible(visible_ && widget_->parentWidget() != nullptr);
@@ -155,6 +183,7 @@ protected:
     QPointer<QW> widget_;
     bool top_level_;
     bool visible_ = true;
+    PaletteWatch palette_watch_;
 };
 
 // Sends mouse events of a widget to its control.

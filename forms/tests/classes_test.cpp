@@ -1,3 +1,4 @@
+#include "forms/backend.h"
 #include "forms/classes.h"
 #include "forms/form.h"
 #include "forms/stdctrls.h"
@@ -80,17 +81,50 @@ TEST(Colors, NamedSystemAndPlain) {
         std::uint32_t rgb;
     };
     for (const Case& c :
-         {Case{"clBlack", 0x000000}, Case{"clWhite", 0xFFFFFF}, Case{"clRed", 0xFF0000},
-          Case{"clBtnFace", 0xF0F0F0}, Case{"clWindowText", 0x000000}}) {
+         {Case{"clBlack", 0x000000}, Case{"clWhite", 0xFFFFFF}, Case{"clRed", 0xFF0000}}) {
         forms::TColor color = 0;
         ASSERT_TRUE(forms::IdentToColor(c.name, color)) << c.name;
         EXPECT_EQ(forms::ColorToRGB(color), c.rgb) << c.name;
+    }
+    // A system colour is the platform's of the moment; the classic palette is what the
+    // descriptions were designed with.
+    for (const Case& c : {Case{"clBtnFace", 0xF0F0F0}, Case{"clWindowText", 0x000000}}) {
+        forms::TColor color = 0;
+        ASSERT_TRUE(forms::IdentToColor(c.name, color)) << c.name;
+        ASSERT_TRUE(forms::IsSystemColor(color)) << c.name;
+        const int index = int(std::uint32_t(color) & 0xFF);
+        EXPECT_EQ(forms::ColorToRGB(color), forms::backend::SystemColorRGB(index)) << c.name;
+        EXPECT_EQ(forms::ClassicSystemColorRGB(index), c.rgb) << c.name;
     }
     forms::TColor color = 0;
     EXPECT_FALSE(forms::IdentToColor("clBlurple", color));
     // Stored integers are blue-green-red: 15263976 is grey 232.
     EXPECT_EQ(forms::ColorToRGB(15263976), 0xE8E8E8u);
     EXPECT_EQ(forms::ColorToRGB(forms::RGBToColor(1, 2, 3)), 0x010203u);
+}
+
+TEST(Colors, ASystemTextColourGivesWayOnlyWhereItWouldNotStandOut) {
+    using namespace forms;
+    EXPECT_DOUBLE_EQ(ContrastRatio(0x000000, 0xFFFFFF), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(0x777777, 0x777777), 1.0);
+    // Outside a running toolkit the system colours are the classic ones: window text is black.
+    const TColor light = 15263976, dark = RGBToColor(20, 20, 20);
+    struct Case {
+        const char* what;
+        TColor text, behind, fallback, drawn;
+    };
+    for (const Case& c : {
+             Case{"a colour of its own is kept", clRed, dark, clWhite, clRed},
+             Case{"system text over a system colour: the platform's pair", clWindowText, clBtnFace,
+                  clWhite, clWindowText},
+             Case{"system text that stands out is kept", clWindowText, light, clWhite,
+                  clWindowText},
+             Case{"system text that does not gives way", clWindowText, dark, clYellow, clYellow},
+             Case{"to black or white where no colour is named", clWindowText, dark, clNone,
+                  clWhite},
+         }) {
+        EXPECT_EQ(ReadableTextColor(c.text, c.behind, c.fallback), c.drawn) << c.what;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <utility>
@@ -196,6 +197,27 @@ public:
         }
     }
 
+    void SetClipboardText(const std::string& text) override {
+        const std::wstring w = Widen(text);
+        if (!OpenClipboard(ApplicationWindow())) {
+            return;
+        }
+        EmptyClipboard();
+        const SIZE_T bytes = (w.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            if (void* p = GlobalLock(h)) {
+                std::memcpy(p, w.c_str(), bytes);
+                GlobalUnlock(h);
+                if (SetClipboardData(CF_UNICODETEXT, h) == nullptr) {
+                    GlobalFree(h);
+                }
+            } else {
+                GlobalFree(h);
+            }
+        }
+        CloseClipboard();
+    }
+
     void SetTitle(const std::string& title) override {
         SetWindowTextW(ApplicationWindow(), Widen(title).c_str());
     }
@@ -298,6 +320,16 @@ namespace forms::backend {
 
 std::unique_ptr<ApplicationImpl> CreateApplication(TApplication& app) {
     return std::make_unique<win32::ApplicationImpl>(app);
+}
+
+// The colour scheme's, asked each time: SetSysColors and a change of scheme take effect at once.
+std::uint32_t SystemColorRGB(int index) {
+    if (index < 0 || index > COLOR_BTNHIGHLIGHT) {
+        return ClassicSystemColorRGB(index);
+    }
+    const COLORREF c = GetSysColor(index);
+    return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
+           std::uint32_t(GetBValue(c));
 }
 
 // Windows hands a program its command line untouched: no toolkit reads options from it.

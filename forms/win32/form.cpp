@@ -467,6 +467,13 @@ public:
                                   mi.rcWork.bottom - mi.rcWork.top};
             }
         }
+        // Maximised, a window is no larger than it may be made.
+        if (max.cx > 0) {
+            info.ptMaxSize.x = std::min(info.ptMaxSize.x, info.ptMaxTrackSize.x);
+        }
+        if (max.cy > 0) {
+            info.ptMaxSize.y = std::min(info.ptMaxSize.y, info.ptMaxTrackSize.y);
+        }
     }
     bool Frameless() const { return frameless_; }
     bool IsMain() const { return Application->MainForm() == &owner_; }
@@ -621,6 +628,11 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_GETMINMAXINFO:
         impl->MinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
         return 0;
+    case WM_SYSCOLORCHANGE:
+        // The system colours are resolved as each control draws: all of it is drawn again.
+        RedrawWindow(hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        break;
     case WM_DPICHANGED: {
         // Moved to a monitor of another resolution: the place the system suggests keeps the
         // window's logical size; its controls are placed and lettered for the new scale.
@@ -662,6 +674,9 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
                 backend::Dispatch::Guard([&] { form->ShowWindowMenu(); });
             }
             return 0;
+        }
+        if ((w & 0xFFF0) == SC_MAXIMIZE && !form->Sizeable()) {
+            return 0; // a window of a fixed size keeps it
         }
         if ((w & 0xFFF0) == SC_MINIMIZE && impl->IsMain()) {
             MinimiseApplication();

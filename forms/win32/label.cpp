@@ -33,6 +33,7 @@ public:
 void PaintLabel(const TLabel& label, HDC dc, double scale) {
     TCanvas canvas(std::make_unique<GdiCanvas>(dc, scale));
     canvas.Font.Assign(label.Font());
+    canvas.Font.SetColor(label.DrawnTextColor());
     // As in the Qt backend, a label always shows its parent's background.
     const TTextFlags align = label.Alignment() == TAlignment::taCenter         ? tfCenter
                              : label.Alignment() == TAlignment::taRightJustify ? tfRight

@@ -132,7 +132,6 @@ public:
     void SetFont(const TFont& f) override {
         font_.Assign(f);
         font_set_ = true;
-        text_color_ = ToColorRef(f.Color());
         TFont scaled;
         scaled.Assign(f);
         scaled.SetHeight(ToDevice(f.Height(), ScaleOf(hwnd_)));
@@ -199,13 +198,20 @@ public:
     }
     bool Showing() const override { return IsWindowVisible(hwnd_) != FALSE; }
 
+    // Resolved when drawn: a system colour is the scheme's of the moment.
     HBRUSH Background() override {
+        const COLORREF now = ToColorRef(color_);
+        if (background_ != nullptr && background_rgb_ != now) {
+            DeleteObject(background_);
+            background_ = nullptr;
+        }
         if (background_ == nullptr) {
-            background_ = CreateSolidBrush(ToColorRef(color_));
+            background_ = CreateSolidBrush(now);
+            background_rgb_ = now;
         }
         return background_;
     }
-    COLORREF TextColor() const override { return text_color_; }
+    COLORREF TextColor() const override { return ToColorRef(owner_.DrawnTextColor()); }
     TCursor Cursor() const { return cursor_; }
 
 protected:
@@ -257,8 +263,8 @@ protected:
     bool visible_ = true;
     bool has_parent_ = false;
     TColor color_ = clBtnFace;
-    COLORREF text_color_ = 0;
     HBRUSH background_ = nullptr;
+    COLORREF background_rgb_ = 0;
     TCursor cursor_ = TCursor::crDefault;
 };
 

@@ -124,6 +124,43 @@ echo "result window: $(xdotool getwindowname "$result")"
 [ "$(xdotool getwindowname "$result")" = "$(titled 'رقم کنترلي')" ] ||
     fail "the result window's title is not the isolated caption and application title"
 belongs_to_main "$result" "the result window"
+# Ctrl+C in the result window copies the check number, as the platform's message box copies its
+# text.
+clipboard_is() { # <text>: waits until the clipboard holds it
+    for _ in $(seq 100); do
+        [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+activate "$result"
+xdotool key ctrl+c
+clipboard_is 01 || fail "Ctrl+C in the result window: the clipboard has '$(xclip -o -selection clipboard 2>/dev/null)', not 01"
+echo "Ctrl+C in the result window: 01 copied"
+# The result window keeps its size: the window manager neither maximises it nor resizes it by
+# Alt and the right button. A request that the window manager does carry out, made after those,
+# tells when it has dealt with them.
+size_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x$HEIGHT"; }
+handled() { # <window>: the window manager has dealt with what was asked of it before
+    wmctrl -i -r "$1" -b add,above
+    for _ in $(seq 100); do
+        xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && break
+        sleep 0.1
+    done
+    wmctrl -i -r "$1" -b remove,above
+}
+result_size=$(size_of "$result")
+xprop -id "$result" WM_NORMAL_HINTS | grep -q "program specified maximum size: ${result_size/x/ by }" ||
+    fail "the result window's largest size is not its size ($result_size): $(xprop -id "$result" WM_NORMAL_HINTS)"
+wmctrl -i -r "$result" -b add,maximized_vert,maximized_horz
+eval "$(xdotool getwindowgeometry --shell "$result")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) keydown alt mousedown 3 \
+    mousemove $((X + WIDTH / 2 + 60)) $((Y + HEIGHT + 40)) mouseup 3 keyup alt
+handled "$result"
+[ "$(size_of "$result")" = "$result_size" ] ||
+    fail "the result window was $result_size and is $(size_of "$result") after a maximise and an Alt+drag"
+xprop -id "$result" _NET_WM_STATE | grep -q MAXIMIZED && fail "the result window is maximised"
+echo "the result window keeps its size: $result_size"
 xdotool windowminimize "$main"
 wait_map_state "$result" IsUnMapped || fail "the result window stayed on screen, its owner minimised"
 xdotool windowactivate "$main" >/dev/null 2>&1 || true
@@ -140,6 +177,10 @@ xdotool key shift+Tab
 xdotool type --delay 20 "58"
 xdotool key Tab space
 wait_window "$result_name" >/dev/null || fail "keyboard: no result window"
+# Come in by Shift+Tab, the field had its text selected: the result is 58's alone.
+xdotool key ctrl+c
+clipboard_is 00 ||
+    fail "keyboard: 58 typed after Shift+Tab shows $(xclip -o -selection clipboard 2>/dev/null), not 00"
 xdotool key Escape
 wait_gone "$result_name" || fail "keyboard: Escape did not close the result window"
 xdotool key space

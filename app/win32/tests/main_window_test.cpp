@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/win32/tests/programs.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -50,15 +51,18 @@ protected:
     }
     std::string Text() const { return form->Edit1->Text(); }
 
-    // The window comes and goes within the click.
-    Shown Click() {
+    // The window comes and goes within the click; `also` does more with it before it is closed.
+    Shown Click(const std::function<void(HWND)>& also = {}) {
         Shown shown;
-        WhenShown({main}, [&shown, this](HWND w) {
+        WhenShown({main}, [&shown, &also, this](HWND w) {
             shown.found = true;
             shown.report = ClassOf(w) == "#32770";
             shown.caption = TextOf(w);
             shown.texts = ChildTexts(w);
             shown.mainDisabled = !IsWindowEnabled(main);
+            if (also) {
+                also(w);
+            }
             if (shown.report) {
                 PostMessageW(w, WM_COMMAND, IDOK, 0);
             } else {
@@ -158,6 +162,39 @@ TEST_F(MainWindow, AClickShowsTheCheckNumberModally) {
     EXPECT_NE(std::find(s.texts.begin(), s.texts.end(), "01"), s.texts.end());
     EXPECT_TRUE(s.mainDisabled);
     EXPECT_TRUE(IsWindowEnabled(main)) << "enabled again after the result window";
+}
+
+// Ctrl+C in the result window copies the check number, as the system's message box copies its
+// text; and the window keeps its size: its smallest and largest are that size, and a maximise
+// from its window menu leaves it as it is.
+TEST_F(MainWindow, TheResultWindowCopiesItsNumberAndKeepsItsSize) {
+    ASSERT_TRUE(MakeForeground(main));
+    Type(u"12345");
+    SetClipboardText(L"before");
+    std::wstring copied;
+    RECT before{}, after{};
+    MINMAXINFO limits{};
+    bool zoomed = true;
+    const Shown s = Click([&](HWND w) {
+        SendChord({VK_CONTROL, 'C'});
+        PumpUntil([] { return ClipboardText() == L"01"; });
+        copied = ClipboardText();
+        GetWindowRect(w, &before);
+        SendMessageW(w, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+        SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        zoomed = IsZoomed(w) != FALSE;
+        GetWindowRect(w, &after);
+    });
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(copied, L"01");
+    const LONG width = before.right - before.left, height = before.bottom - before.top;
+    EXPECT_EQ(limits.ptMinTrackSize.x, width);
+    EXPECT_EQ(limits.ptMinTrackSize.y, height);
+    EXPECT_EQ(limits.ptMaxTrackSize.x, width);
+    EXPECT_EQ(limits.ptMaxTrackSize.y, height);
+    EXPECT_FALSE(zoomed);
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << after.right - after.left << "x" << after.bottom - after.top;
 }
 
 TEST_F(MainWindow, ANonDigitGivesTheErrorReport) {

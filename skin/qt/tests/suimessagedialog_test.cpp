@@ -3,6 +3,7 @@
 #include "forms/resources.h"
 #include "skintestform.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPointer>
@@ -156,6 +157,53 @@ TEST_F(ResultDialog, ReturnsTheResultOfHowTheWindowWasEnded) {
         EXPECT_EQ(r, c.result) << c.what;
         EXPECT_EQ(count, c.buttons) << c.what;
     }
+}
+
+// Ctrl+C, or Ctrl+Insert, copies the message, as the platform's message box copies its text;
+// the window stays up.
+TEST_F(ResultDialog, CtrlCCopiesTheMessage) {
+    const struct {
+        int key;
+        const char* text;
+    } keys[] = {{Qt::Key_C, "\x03"}, {Qt::Key_Insert, ""}};
+    for (const auto& k : keys) {
+        QApplication::clipboard()->setText("before");
+        Show([&](TForm& w, MessageWindowParts& p) {
+            QWidget* button = WidgetOf(*p.buttons[0]);
+            ASSERT_TRUE(button->hasFocus());
+            QKeyEvent press(QEvent::KeyPress, k.key, Qt::ControlModifier, k.text);
+            QApplication::sendEvent(button, &press);
+            QKeyEvent release(QEvent::KeyRelease, k.key, Qt::ControlModifier, k.text);
+            QApplication::sendEvent(button, &release);
+            EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "01") << k.key;
+            EXPECT_TRUE(w.Showing());
+            w.Close();
+        });
+    }
+}
+
+// The window keeps the size its message gives it: its smallest and largest sizes are that size,
+// for the window manager too, and neither maximising nor resizing changes it.
+TEST_F(ResultDialog, KeepsItsSize) {
+    Show([&](TForm& w, MessageWindowParts&) {
+        const TRect before = w.BoundsRect();
+        const TSizeConstraints& c = w.Constraints();
+        EXPECT_EQ(TRect::FromSize(0, 0, c.MinWidth, c.MinHeight),
+                  TRect::FromSize(0, 0, before.Width(), before.Height()));
+        EXPECT_EQ(TRect::FromSize(0, 0, c.MaxWidth, c.MaxHeight),
+                  TRect::FromSize(0, 0, before.Width(), before.Height()));
+        const QWidget* window = WidgetOf(w);
+        EXPECT_EQ(window->minimumSize(), window->size());
+        EXPECT_EQ(window->maximumSize(), window->size());
+        EXPECT_FALSE(w.Sizeable());
+        w.SetWindowState(TWindowState::wsMaximized);
+        qt::Pump();
+        EXPECT_EQ(w.WindowState(), TWindowState::wsNormal);
+        EXPECT_EQ(w.BoundsRect(), before);
+        w.SetBounds(before.left, before.top, before.Width() + 200, before.Height() + 100);
+        EXPECT_EQ(w.BoundsRect(), before);
+        w.Close();
+    });
 }
 
 TEST_F(ResultDialog, SizesItselfToItsText) {
