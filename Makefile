@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
 .PHONY: all deps build test test-stress bench clean asan run package package-test windows \
-	windows-test windows-package format lint
+	windows-test windows-package windows-sign format lint
 
 all: build
 
@@ -49,17 +49,32 @@ windows: $(STAMP)
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
-# The release archive: build/windows/depositor-check-<version>-windows-x64.zip
+# The release archive and installer: build/windows/depositor-check-<version>-windows-x64.zip and
+# .msi, with their SHA256SUMS.
 windows-package: windows
 	cd build/windows && cpack -G ZIP
+	cmake --build --preset windows --target msi
+	scripts/release-sums build/windows depositor-check-*-windows-x64.zip depositor-check-*-windows-x64.msi
+
+# The same, signed: both programs before they are packed, then the installer (a PKCS#12 file in
+# WINDOWS_SIGN_PKCS12, its password in WINDOWS_SIGN_PASSWORD, a time-stamping server's address in
+# WINDOWS_SIGN_TIMESTAMP if wanted; scripts/windows-sign). Without a certificate it stops at once.
+windows-sign: windows
+	scripts/windows-sign build/windows/app/depositor-check.exe build/windows/cli/depositor-check-cli.exe
+	cd build/windows && cpack -G ZIP
+	cmake --build --preset windows --target msi
+	scripts/windows-sign "$$(ls -t build/windows/depositor-check-*-windows-x64.msi | head -n 1)"
+	scripts/release-sums build/windows depositor-check-*-windows-x64.zip depositor-check-*-windows-x64.msi
 
 # Its tests under Wine and Xvfb.
 windows-test: windows
 	scripts/windows-test
 
-# The Debian package, written to build/$(PRESET)/ (install it with apt install ./<file>.deb).
+# The Debian package, written to build/$(PRESET)/ with its SHA256SUMS (install it with
+# apt install ./<file>.deb).
 package: build
 	cd build/$(PRESET) && cpack -G DEB
+	scripts/release-sums build/$(PRESET) depositor-check_*.deb
 
 # The package installed with apt-get into a clean Debian 12 root made by debootstrap, started,
 # removed (needs root and Debian's mirror; downloads are kept in build/package-test-cache).

@@ -28,24 +28,89 @@ bool IdentToCharset(std::string_view name, TFontCharset& charset) {
     return false;
 }
 
+namespace {
+
+constexpr std::string_view kPersianStandIn = "Noto Sans Arabic UI";
+constexpr std::string_view kLatinStandIn = "DejaVu Sans";
+
+// The face with a real bold for the text's script.
 std::string_view BoldStandInFor(std::string_view utf8) {
     if (utf8.empty()) {
-        return "Noto Sans Arabic UI";
+        return kPersianStandIn;
     }
     // Arabic-script letters are two bytes from 0xD8 to 0xDB, or three bytes from 0xEF 0xAD/B*.
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b >= 0xD8 && b <= 0xDB) {
-            return "Noto Sans Arabic UI";
+            return kPersianStandIn;
         }
         if (b == 0xEF && i + 1 < utf8.size()) {
             const auto c = static_cast<unsigned char>(utf8[i + 1]);
             if ((c >= 0xAD && c <= 0xB7) || (c >= 0xB9 && c <= 0xBB)) {
-                return "Noto Sans Arabic UI";
+                return kPersianStandIn;
             }
         }
     }
-    return "DejaVu Sans";
+    return kLatinStandIn;
+}
+
+// Whether Noto Sans Arabic UI has every character of the text: Arabic script, digits, spaces and
+// a few marks.
+bool CoveredByPersianStandIn(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t n = DecodeUtf8(utf8, i, c);
+        if (n == 0) {
+            return false; // drawn as a replacement character, which the face lacks
+        }
+        i += n;
+        const bool covered = c == U' ' || c == U'!' || (c >= U',' && c <= U'.') ||
+                             (c >= U'0' && c <= U':') || c == 0xA0 || c == 0xAB || c == 0xBB ||
+                             (c >= 0x600 && c <= 0x6FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
+                             (c >= 0xFE70 && c <= 0xFEFC) || (c >= 0x200B && c <= 0x2011);
+        if (!covered) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string_view> StandInsFor(std::string_view family) {
+    // Noto Sans Arabic UI has the Persian letters and the digits; Noto Sans and DejaVu Sans the
+    // Latin ones.
+    if (family == "Tahoma") {
+        return {kPersianStandIn, "Noto Sans", kLatinStandIn};
+    }
+    if (family == "MS Sans Serif" || family == "MS Shell Dlg") {
+        return {"Tahoma", kPersianStandIn, "Noto Sans", kLatinStandIn};
+    }
+    return {};
+}
+
+TFace FaceFor(std::string_view family, TFontStyles style, std::string_view text,
+              const TFaceFacts& facts) {
+    const bool bold = (style & fsBold) != 0;
+    const std::string_view standIn = BoldStandInFor(text);
+    const bool persian = !text.empty() && standIn == kPersianStandIn;
+    if (bold || persian) {
+        const bool ownBold = facts.OwnBold(family);
+        if (((bold && !ownBold) || (persian && !facts.PersianRegular(family))) &&
+            facts.OwnBold(standIn)) {
+            TFace face;
+            face.families.emplace_back(standIn);
+            if (standIn != kLatinStandIn) {
+                face.families.emplace_back(kLatinStandIn); // the Latin letters it lacks
+            }
+            // The stand-in draws alone where it has every character (Noto Sans Arabic UI lacks
+            // Latin letters); a control's text is not known here, and the interface's are
+            // Persian.
+            face.alone = standIn == kLatinStandIn || CoveredByPersianStandIn(text);
+            return face;
+        }
+    }
+    return {{std::string(family)}, facts.Alone(family)};
 }
 
 const ClassInfo& TFont::StaticClassInfo() {

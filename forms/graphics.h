@@ -70,12 +70,39 @@ private:
     TFontCharset charset_ = charset::Default;
 };
 
-// Where the face a font asks for has no bold of its own (the free Tahoma's bold face has
-// regular-weight digits), bold text is drawn from a face with a real bold for its script: Noto
-// Sans Arabic UI Bold for text with Persian letters (it has the digits too), DejaVu Sans Bold for
-// the rest; a text not known (a control's font before its caption) is taken for Persian, the
-// interface's language. Both backends follow this one rule.
-std::string_view BoldStandInFor(std::string_view utf8);
+// The families that stand in, in order, for a family the system may not have: Tahoma (the
+// interface's face), and the classic dialog names that stand for it. Empty for the others.
+std::vector<std::string_view> StandInsFor(std::string_view family);
+
+// What a backend knows of the families it draws with, asked by FaceFor only as far as it needs.
+class TFaceFacts {
+public:
+    virtual ~TFaceFacts() = default;
+    // A bold face of its own, not one made from the regular.
+    virtual bool OwnBold(std::string_view family) const = 0;
+    // Its regular draws small Persian letters whole.
+    virtual bool PersianRegular(std::string_view) const { return true; }
+    // It covers the interface's texts: it draws without fallback faces.
+    virtual bool Alone(std::string_view) const { return false; }
+};
+
+// The faces that draw a text: the first draws, the others cover letters it lacks.
+struct TFace {
+    std::vector<std::string> families;
+    // The families have every character of the text: no per-character fallback is looked up.
+    bool alone = false;
+};
+
+// Which faces draw `text` in a font of `family` and `style`: decided here for every backend,
+// which only loads and draws what it is told. Where the face asked for has no bold of its own (the
+// free Tahoma's bold face has regular-weight digits), bold text is drawn from a face with a real
+// bold for its script: Noto Sans Arabic UI Bold for text with Persian letters (it has the digits
+// too; DejaVu Sans after it for Latin letters), DejaVu Sans Bold for the rest; so is Persian text
+// in either weight where the face's regular loses its letters' dots. A text not known (a
+// control's font before its caption) is taken for Persian, the interface's language. `facts`
+// tells what the backend has of a family.
+TFace FaceFor(std::string_view family, TFontStyles style, std::string_view text,
+              const TFaceFacts& facts);
 
 enum class TPenStyle { psSolid, psDash, psDot, psClear };
 enum class TBrushStyle { bsSolid, bsClear };

@@ -235,10 +235,20 @@ TSize NullCanvas::TextExtent(const std::string& text, const TFont& font, bool) {
     return MeasureText(font, text);
 }
 
+namespace {
+// The headless backend has every family, each with a bold of its own.
+class AnyFace final : public TFaceFacts {
+public:
+    bool OwnBold(std::string_view) const override { return true; }
+};
+} // namespace
+
 void NullCanvas::Text(const TRect& r, const std::string& text, const TFont& font, TTextFlags flags,
                       const TBrush&) {
+    const TFace face = FaceFor(font.Name(), font.Style(), text, AnyFace());
     texts_.push_back({TRect::FromSize(r.left + origin_.x, r.top + origin_.y, r.Width(), r.Height()),
-                      text, font.Name(), font.Height(), font.Style(), font.Color(), flags});
+                      text, face.families.front(), font.Height(), font.Style(), font.Color(),
+                      flags});
 }
 
 void NullCanvas::FocusRect(const TRect& r) {

@@ -3,7 +3,7 @@
 // wine's own folder, which fontconfig does not search: we load it from there. Only the regular
 // face: that package's bold face has regular-weight Latin letters and digits. Made bold by Qt, a
 // face gains a fixed amount, which at 200% is regular weight; so bold text comes from a face with
-// a real bold (forms::BoldStandInFor). Where Tahoma is missing, Noto Sans Arabic UI
+// a real bold (forms::FaceFor decides which). Where Tahoma is missing, Noto Sans Arabic UI
 // (fonts-noto-ui-core) and then DejaVu Sans stand in; Qt's own per-character fallback covers
 // whatever a family lacks. A file that is there but damaged (cut short, say) is treated as
 // missing: the toolkit would take it, and every text would draw blank.
@@ -24,11 +24,6 @@
 
 namespace forms::qt {
 namespace {
-
-QStringList& Substitutes() {
-    static QStringList list;
-    return list;
-}
 
 // The faces loaded from their files by RegisterFonts.
 QStringList& Loaded() {
@@ -428,28 +423,31 @@ void RegisterFonts() {
             Loaded() = QFontDatabase::applicationFontFamilies(id);
         }
     }
-    Substitutes() = {"Noto Sans Arabic UI", "Noto Sans", "DejaVu Sans"};
-    QFont::insertSubstitutions("Tahoma", Substitutes());
-    QFont::insertSubstitutions("MS Sans Serif", QStringList{"Tahoma"} + Substitutes());
-    QFont::insertSubstitutions("MS Shell Dlg", QStringList{"Tahoma"} + Substitutes());
+    // The stand-ins are the library's (forms::StandInsFor): Qt takes them where a face is missing.
+    for (const char* family : {"Tahoma", "MS Sans Serif", "MS Shell Dlg"}) {
+        QStringList standIns;
+        for (std::string_view standIn : StandInsFor(family)) {
+            standIns << QString::fromUtf8(standIn.data(), qsizetype(standIn.size()));
+        }
+        QFont::insertSubstitutions(QString::fromLatin1(family), standIns);
+    }
 }
 
 namespace {
 
-// Whether Noto Sans Arabic UI has every character of the text: Arabic script, digits, spaces and
-// a few marks.
-bool CoveredByPersianStandIn(std::string_view utf8) {
-    for (const char32_t c : QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUcs4()) {
-        const bool covered = c == U' ' || c == U'!' || (c >= U',' && c <= U'.') ||
-                             (c >= U'0' && c <= U':') || c == 0xA0 || c == 0xAB || c == 0xBB ||
-                             (c >= 0x600 && c <= 0x6FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
-                             (c >= 0xFE70 && c <= 0xFEFC) || (c >= 0x200B && c <= 0x2011);
-        if (!covered) {
-            return false;
-        }
+// The faces loaded from their files are the free Tahoma's regular alone: bold has no face of its
+// own, and the interface's texts need no other.
+class LoadedFaces final : public TFaceFacts {
+public:
+    bool OwnBold(std::string_view family) const override { return !Loaded(family); }
+    bool Alone(std::string_view family) const override { return Loaded(family); }
+
+private:
+    static bool Loaded(std::string_view family) {
+        return qt::Loaded().contains(QString::fromUtf8(family.data(), qsizetype(family.size())),
+                                     Qt::CaseInsensitive);
     }
-    return true;
-}
+};
 
 } // namespace
 
@@ -465,19 +463,15 @@ QFont ToQFont(const TFont& font, std::string_view text) {
             }
         }
     }
-    bool alone = Loaded().contains(f.family(), Qt::CaseInsensitive);
-    // Set, not resolved against the parent's: a child would take a bold stand-in's list.
-    f.setFamilies({f.family()});
-    // The faces loaded from their files are the free Tahoma's regular alone: bold has no face.
-    if ((font.Style() & fsBold) && alone) {
-        const QString standIn = ToQString(std::string(BoldStandInFor(text)));
-        // DejaVu Sans after the Persian face: Latin letters that it lacks.
-        f.setFamilies(standIn == "DejaVu Sans" ? QStringList{standIn}
-                                               : QStringList{standIn, "DejaVu Sans"});
-        // The stand-in draws alone where it has every character (Noto Sans Arabic UI lacks
-        // Latin letters); a control's text is not known here, and the interface's are Persian.
-        alone = standIn == "DejaVu Sans" || CoveredByPersianStandIn(text);
+    // Which faces draw the text is the library's to say.
+    const TFace face = FaceFor(ToStd(f.family()), font.Style(), text, LoadedFaces());
+    QStringList families;
+    for (const std::string& family : face.families) {
+        families << ToQString(family);
     }
+    // Set, not resolved against the parent's: a child would take a bold stand-in's list.
+    f.setFamilies(families);
+    const bool alone = face.alone;
     const int h = font.Height();
     // Negative heights are the em size in pixels; positive ones include the internal leading.
     f.setPixelSize(std::max(1, h < 0 ? -h : h * 4 / 5));

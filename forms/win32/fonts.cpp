@@ -34,21 +34,20 @@ bool HasBoldFace(const std::wstring& family) {
     return known[family] = found;
 }
 
+// Under Wine the free Tahoma, the face without a bold of its own, loses the dots of small Persian
+// letters (drawn whole by FreeType elsewhere): its regular does not draw them either.
+class SystemFaces final : public TFaceFacts {
+public:
+    bool OwnBold(std::string_view family) const override { return HasBoldFace(Widen(family)); }
+    bool PersianRegular(std::string_view family) const override { return OwnBold(family); }
+};
+
 } // namespace
 
 HFONT FontFor(const TFont& font, std::string_view text) {
     const unsigned s = font.Style();
-    std::wstring face = Widen(font.Name());
-    // A face without a bold of its own is the free Tahoma; under Wine its small Persian text
-    // loses dots (drawn whole by FreeType elsewhere), so Persian comes from the stand-in face in
-    // both weights there.
-    const std::string_view standIn = BoldStandInFor(text);
-    const bool persian = !text.empty() && standIn == "Noto Sans Arabic UI";
-    if (((s & fsBold) || persian) && !HasBoldFace(face)) {
-        if (std::wstring other = Widen(standIn); HasBoldFace(other)) {
-            face = std::move(other);
-        }
-    }
+    // Which face draws the text is the library's to say; GDI takes the first.
+    const std::wstring face = Widen(FaceFor(font.Name(), s, text, SystemFaces()).families.front());
     using Key = std::tuple<std::wstring, int, unsigned, int>;
     static std::map<Key, HFONT> fonts;
     Key key{face, font.Height(), s, font.Charset()};

@@ -29,8 +29,8 @@ inline COLORREF ToColorRef(TColor c) {
     return COLORREF(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
-// A GDI font for a font description, kept for the life of the process. Bold text is drawn from
-// a face with a real bold for `text`'s script where the face asked for has none.
+// A GDI font for a font description, kept for the life of the process, in the face that
+// forms::FaceFor chooses for `text`.
 HFONT FontFor(const TFont& font, std::string_view text = {});
 
 // Device pixels per logical (96 DPI) pixel: of the monitor a window is on, of the primary
