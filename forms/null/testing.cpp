@@ -227,6 +227,11 @@ std::vector<std::string> UnendedModalLoops() {
     return TheWorld().unended_modal_loops;
 }
 
+void CancelAnswers() {
+    TheWorld().modal_answers.clear();
+    TheWorld().box_answers.clear();
+}
+
 std::vector<std::string> MenusShown() {
     return TheWorld().menus;
 }

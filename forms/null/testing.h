@@ -58,6 +58,8 @@ void WhenMessageBox(std::function<TModalResult(const MessageBoxSeen&)> answer);
 // what is posted leave running ends by itself; its caption is then in UnendedModalLoops.
 void WhenModal(std::function<void(TForm&)> answer);
 std::vector<std::string> UnendedModalLoops();
+// Drops the answers still queued for modal windows and message boxes.
+void CancelAnswers();
 // The window menus shown (their entries joined by '|'); ChooseMenuEntry answers the next one.
 std::vector<std::string> MenusShown();
 void ChooseMenuEntry(int index);

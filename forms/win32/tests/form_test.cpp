@@ -2,7 +2,6 @@
 // form, the window menu, the error report in the system's message box, and the beep.
 #include "forms/application.h"
 #include "forms/win32/canvas.h"
-#include "ink.h"
 #include "support.h"
 #include "testform.h"
 
@@ -23,44 +22,6 @@ std::unique_ptr<TForm> NewForm() {
 
 HWND Hwnd(const TControl& c) {
     return win32::WindowOf(c.Impl());
-}
-
-class ModalForm : public testing::Test {
-protected:
-    void SetUp() override {
-        other = NewForm();
-        other->SetBounds(40, 40, 200, 120);
-        other->Show();
-        dialog = NewForm();
-        dialog->SetBounds(80, 80, 200, 120);
-    }
-    std::unique_ptr<TForm> other, dialog;
-    bool seen = false;
-    bool otherDisabled = false;
-};
-
-TEST_F(ModalForm, ReturnsTheResultSetWhileShown) {
-    WhenShown({Hwnd(*other)}, [&](HWND w) {
-        seen = w == Hwnd(*dialog);
-        otherDisabled = !IsWindowEnabled(Hwnd(*other));
-        EXPECT_TRUE(dialog->Modal());
-        dialog->SetModalResult(mrOk);
-    });
-    EXPECT_EQ(dialog->ShowModal(), mrOk);
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(otherDisabled) << "the other windows wait for the modal one";
-    EXPECT_TRUE(IsWindowEnabled(Hwnd(*other)));
-    EXPECT_FALSE(dialog->Showing());
-    EXPECT_FALSE(dialog->Modal());
-}
-
-TEST_F(ModalForm, ClosingTheWindowGivesCancel) {
-    WhenShown({Hwnd(*other)}, [&](HWND w) { PostMessageW(w, WM_CLOSE, 0, 0); });
-    EXPECT_EQ(dialog->ShowModal(), mrCancel);
-    EXPECT_TRUE(IsWindowEnabled(Hwnd(*other)));
-    // And a second time: the form can be shown modally again.
-    WhenShown({Hwnd(*other)}, [&](HWND) { dialog->SetModalResult(mrYes); });
-    EXPECT_EQ(dialog->ShowModal(), mrYes);
 }
 
 class FramelessForm : public testing::Test {
@@ -161,132 +122,33 @@ void AnswerReport(Report& r, std::vector<HWND> known) {
     });
 }
 
-TEST(ErrorReport, AHandlersExceptionIsShownInAStopBoxAndTheLoopGoesOn) {
-    auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
-    form->LoadFromResource(TTestForm::StaticClassInfo());
-    form->Show();
-    int calls = 0;
-    form->Edit1->OnKeyPress = [&](TObject*, char32_t&) {
-        ++calls;
-        throw std::runtime_error("'-' is not a valid integer value");
-    };
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        Report r;
-        AnswerReport(r, {Hwnd(*form)});
-        SendMessageW(Hwnd(*form->Edit1), WM_CHAR, '-', 1);
-        StopWatching();
-        ASSERT_TRUE(r.found);
-        EXPECT_EQ(r.cls, "#32770");
-        EXPECT_EQ(r.caption, Application->Title());
-        EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), "'-' is not a valid integer value."),
-                  r.texts.end())
-            << testing::PrintToString(r.texts);
-        EXPECT_TRUE(r.stopIcon);
-        EXPECT_EQ(r.buttons, 1);
-        EXPECT_EQ(r.owner, Hwnd(*form));
-        EXPECT_TRUE(r.ownerDisabled);
-    }
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(form->Edit1->Text(), "");
-    EXPECT_TRUE(IsWindowEnabled(Hwnd(*form)));
-}
-
-// The report is an English sentence: a Persian letter it quotes must not turn the line round into
-// ".is not a valid integer value 'ش'". Read from the message box's text as it paints itself.
-TEST(ErrorReport, ReadsLeftToRightWhateverItQuotes) {
-    const std::string shown = "'ش' is not a valid integer value.";
-    bool found = false;
-    formstest::InkEnd leftEnd = formstest::InkEnd::None;
-    WhenShown(VisibleWindows(), [&](HWND box) {
-        std::pair<const std::string*, HWND> look{&shown, nullptr};
-        EnumChildWindows(
-            box,
-            [](HWND h, LPARAM p) -> BOOL {
-                auto* l = reinterpret_cast<std::pair<const std::string*, HWND>*>(p);
-                if (ClassOf(h) == "Static" && TextOf(h) == *l->first) {
-                    l->second = h;
-                }
-                return TRUE;
-            },
-            LPARAM(&look));
-        if (look.second != nullptr) {
-            found = true;
-            RECT rc{};
-            GetClientRect(look.second, &rc);
-            win32::GdiImage image(int(rc.right), int(rc.bottom), false);
-            {
-                win32::GdiCanvas canvas(image);
-                SendMessageW(look.second, WM_PRINTCLIENT, WPARAM(canvas.Dc()),
-                             PRF_CLIENT | PRF_ERASEBKGND);
-                GdiFlush();
-            }
-            leftEnd = formstest::LeftmostInk(image.Width(), image.Height(), [&](int x, int y) {
-                return image.Bits()[std::size_t(y) * std::size_t(image.Width()) + std::size_t(x)] &
-                       0xFFFFFF;
-            });
-        }
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-    });
-    Application->HandleException(
-        std::make_exception_ptr(std::runtime_error("'ش' is not a valid integer value")));
-    StopWatching();
-    ASSERT_TRUE(found) << "no text " << shown << " in the report";
-    EXPECT_EQ(leftEnd, formstest::InkEnd::High) << "the line starts with its full stop";
-}
-
 // As a dialog manager does: the focus goes back to the control that had it when the form is
-// activated again, after a modal form, after a message box, and after another window.
-TEST(Focus, ComesBackToTheControlThatHadIt) {
+// activated again after another window (after a modal form or the report: window_contract.cpp).
+TEST(Focus, ComesBackToTheControlThatHadItAfterAnotherWindow) {
     auto form = std::unique_ptr<TTestForm>(TComponent::Create<TTestForm>(nullptr));
     form->LoadFromResource(TTestForm::StaticClassInfo());
     form->Show();
     Application->ProcessMessages();
     HWND second = Hwnd(*form->Edit2);
-    auto dialog = NewForm();
-    dialog->SetBounds(300, 300, 200, 120);
     auto other = NewForm();
     other->SetBounds(350, 320, 200, 120);
-    const struct {
-        const char* name;
-        std::function<void()> away; // returns once the form is active again
-    } cases[] = {
-        {"a modal form",
-         [&] {
-             WhenShown({Hwnd(*form)}, [&](HWND) { dialog->SetModalResult(mrOk); });
-             dialog->ShowModal();
-         }},
-        {"a message box",
-         [&] {
-             WhenShown({Hwnd(*form)}, [](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
-             Application->HandleException(std::make_exception_ptr(std::runtime_error("x")));
-         }},
-        {"another window",
-         [&] {
-             other->Show();
-             PumpUntil([&] { return other->Active(); });
-             other->Hide();
-             form->BringToFront();
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        form->Edit2->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == second; }));
-        c.away();
-        StopWatching();
-        EXPECT_TRUE(PumpUntil([&] { return form->Active() && GetFocus() == second; }));
-    }
+    form->Edit2->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == second; }));
+    other->Show();
+    PumpUntil([&] { return other->Active(); });
+    other->Hide();
+    form->BringToFront();
+    EXPECT_TRUE(PumpUntil([&] { return form->Active() && GetFocus() == second; }));
 }
 
-TEST(ErrorReport, WithoutAWindowTheReportStillShows) {
+// The report is the system's own message box (what the contract reads of it: window_contract.cpp).
+TEST(ErrorReport, IsTheSystemsMessageBox) {
     Report r;
     AnswerReport(r, VisibleWindows());
-    Application->HandleException(std::make_exception_ptr(std::runtime_error("عدد")));
+    Application->HandleException(std::make_exception_ptr(std::runtime_error("x")));
     StopWatching();
     ASSERT_TRUE(r.found);
-    EXPECT_EQ(r.caption, Application->Title());
-    EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), "عدد."), r.texts.end());
+    EXPECT_EQ(r.cls, "#32770");
 }
 
 // A form and its controls are put in place a property at a time while a description is read;
