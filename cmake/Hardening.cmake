@@ -3,6 +3,9 @@
 
 # No build folder in the binaries: a clone in another folder builds the same bytes.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# Folders that an install makes are rwxr-xr-x whatever the umask of the one who packs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   # The PE header's link time stamp would make every build differ. (DYNAMIC_BASE, NX_COMPAT and

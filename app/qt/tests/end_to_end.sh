@@ -298,6 +298,31 @@ status=0; wait "$pid" || status=$?
 xdotool search --onlyvisible --name "^$lrm$fsi$caption" >/dev/null 2>&1 && fail "a window stayed open"
 echo "closed: exit code 0"
 
+# Maximised, the title-bar buttons reach the screen's edges, as a native title bar's do: the top
+# edge above the maximise button (the second from the right: 21 px wide, 3 px from the close
+# button, which is 3 px from the end) restores the window, and the screen's top-right pixel closes
+# it.
+"$program" >"$work/corner.log" 2>&1 &
+pid=$!
+main=$(wait_window "^$lrm$fsi$caption") || fail "corner: the main window did not appear"
+activate "$main"
+before=$(geometry)
+read -r X Y _ _ <<<"$before"
+xdotool mousemove $((X + 150)) $((Y + 10)) click --repeat 2 --delay 80 1
+got=$(wait_geometry "0 0 1024 768") || fail "corner: a double click did not maximise: $got"
+xdotool mousemove $((1024 - 3 - 21 - 3 - 10)) 0 click 1
+got=$(wait_geometry "$before") ||
+    fail "corner: a click on the top edge above the maximise button did not restore: $got"
+xdotool mousemove $((X + 150)) $((Y + 10)) click --repeat 2 --delay 80 1
+got=$(wait_geometry "0 0 1024 768") || fail "corner: a double click did not maximise again: $got"
+xdotool mousemove 1023 0 click 1
+end=$((SECONDS + bound))
+while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "corner: a click on the screen's top-right pixel did not close the window"
+status=0; wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "corner: exit code $status"
+echo "maximised: the top edge restored, the top-right pixel closed (exit code 0)"
+
 # The display is whatever the toolkit can reach: with the socket file hidden (a private /tmp),
 # the abstract socket still serves.
 if unshare -rm true 2>/dev/null; then
