@@ -542,6 +542,15 @@ public:
     ~ApplicationImpl() override {
         g_signal_phase = kEnded;
         notifier_.reset();
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            // The toolkit's Wayland plugin can hang tearing its connection down: its reading
+            // thread waits for a read the main thread prepared and never made, and the teardown
+            // waits for that thread. The windows are gone by now; the process's end closes the
+            // connection. (Kept reachable, so that it is no leak to LeakSanitizer.)
+            static QtApp* left_to_the_end = nullptr;
+            left_to_the_end = app_.release();
+            return;
+        }
         app_.reset();
     }
 
