@@ -209,6 +209,25 @@ xdotool mousemove --window "$main" 161 141 click 1
 report=$(wait_window "$report_name") || fail "no error report"
 echo "error report: $(xdotool getwindowname "$report")"
 belongs_to_main "$report" "the error report"
+# It is centred over the main window, frame and all, as the platform's message box is.
+frame_centre() { # <window>: the centre of the window with the window manager's frame, "x y"
+    local l r t b x y w h
+    read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { print x, y, w, h }')"
+    read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)"
+    echo "$((x - ${l:-0} + (w + ${l:-0} + ${r:-0}) / 2)) $((y - ${t:-0} + (h + ${t:-0} + ${b:-0}) / 2))"
+}
+centred_over_main() {
+    local rx ry mx my
+    read -r rx ry <<<"$(frame_centre "$report")"
+    read -r mx my <<<"$(frame_centre "$main")"
+    [ $((rx - mx)) -ge -1 ] && [ $((rx - mx)) -le 1 ] && [ $((ry - my)) -ge -1 ] && [ $((ry - my)) -le 1 ]
+}
+for _ in $(seq 100); do centred_over_main && break; sleep 0.1; done
+centred_over_main ||
+    fail "the error report's centre is at $(frame_centre "$report"), the main window's at $(frame_centre "$main")"
+echo "error report: centred over the main window at $(frame_centre "$report")"
 activate "$report"
 xdotool key Return
 wait_gone "$report_name" || fail "the error report did not close"
