@@ -210,6 +210,25 @@ xdotool mousemove --window "$main" 161 141 click 1
 report=$(wait_window "$report_name") || fail "no error report"
 echo "error report: $(xdotool getwindowname "$report")"
 belongs_to_main "$report" "the error report"
+# It is centred over the main window, frame and all, as the platform's message box is.
+frame_centre() { # <window>: the centre of the window with the window manager's frame, "x y"
+    local l r t b x y w h
+    read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { print x, y, w, h }')"
+    read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)"
+    echo "$((x - ${l:-0} + (w + ${l:-0} + ${r:-0}) / 2)) $((y - ${t:-0} + (h + ${t:-0} + ${b:-0}) / 2))"
+}
+centred_over_main() {
+    local rx ry mx my
+    read -r rx ry <<<"$(frame_centre "$report")"
+    read -r mx my <<<"$(frame_centre "$main")"
+    [ $((rx - mx)) -ge -1 ] && [ $((rx - mx)) -le 1 ] && [ $((ry - my)) -ge -1 ] && [ $((ry - my)) -le 1 ]
+}
+for _ in $(seq 100); do centred_over_main && break; sleep 0.1; done
+centred_over_main ||
+    fail "the error report's centre is at $(frame_centre "$report"), the main window's at $(frame_centre "$main")"
+echo "error report: centred over the main window at $(frame_centre "$report")"
 activate "$report"
 xdotool key Return
 wait_gone "$report_name" || fail "the error report did not close"
@@ -321,6 +340,31 @@ status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after closing the window"
 xdotool search --onlyvisible --name "^$lrm$fsi$caption" >/dev/null 2>&1 && fail "a window stayed open"
 echo "closed: exit code 0"
+
+# Maximised, the title-bar buttons reach the screen's edges, as a native title bar's do: the top
+# edge above the maximise button (the second from the right: 21 px wide, 3 px from the close
+# button, which is 3 px from the end) restores the window, and the screen's top-right pixel closes
+# it.
+"$program" >"$work/corner.log" 2>&1 &
+pid=$!
+main=$(wait_window "^$lrm$fsi$caption") || fail "corner: the main window did not appear"
+activate "$main"
+before=$(geometry)
+read -r X Y _ _ <<<"$before"
+xdotool mousemove $((X + 150)) $((Y + 10)) click --repeat 2 --delay 80 1
+got=$(wait_geometry "0 0 1024 768") || fail "corner: a double click did not maximise: $got"
+xdotool mousemove $((1024 - 3 - 21 - 3 - 10)) 0 click 1
+got=$(wait_geometry "$before") ||
+    fail "corner: a click on the top edge above the maximise button did not restore: $got"
+xdotool mousemove $((X + 150)) $((Y + 10)) click --repeat 2 --delay 80 1
+got=$(wait_geometry "0 0 1024 768") || fail "corner: a double click did not maximise again: $got"
+xdotool mousemove 1023 0 click 1
+end=$((SECONDS + bound))
+while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "corner: a click on the screen's top-right pixel did not close the window"
+status=0; wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "corner: exit code $status"
+echo "maximised: the top edge restored, the top-right pixel closed (exit code 0)"
 
 # The display is whatever the toolkit can reach: with the socket file hidden (a private /tmp),
 # the abstract socket still serves.
