@@ -423,10 +423,11 @@ QtMessageHandler g_previous_handler = nullptr;
 std::vector<HeldMessage>* g_held = nullptr;
 std::string g_title;
 
-// Ends the start with the program's one line, from inside the toolkit: nothing of it can be
-// unwound.
+// Ends the start (or the run) with the program's one line, from inside the toolkit: nothing of
+// it can be unwound.
 [[noreturn]] void StopStart(const std::string& reason) {
     g_held_error.Stop(false);
+    std::fflush(nullptr);
     std::fprintf(stderr, "%s: %s\n", g_title.c_str(), reason.c_str());
     std::fflush(stderr);
     std::_Exit(1);
@@ -448,6 +449,11 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     }
     if (text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
         return;
+    }
+    // The toolkit's next step is exit(1), whose static destructors would take its objects down
+    // around windows that are still up; the program ends here instead, with its own line.
+    if (text.startsWith("The X11 connection broke")) {
+        StopStart("lost the " + DisplayOf("xcb", true));
     }
     PassOn(type, context, text);
 }
