@@ -786,20 +786,8 @@ void TsuiForm::MouseMove(forms::TShiftState, int x, int y) {
             form->SetBounds(r.left + dx, r.top + dy, r.Width(), r.Height());
             return;
         }
-        const int minW = std::max(form->Constraints().MinWidth, 1);
-        const int minH = std::max(form->Constraints().MinHeight, 1);
-        if (drag_edges_ & forms::weLeft) {
-            r.left = std::min(r.left + dx, r.right - minW);
-        }
-        if (drag_edges_ & forms::weRight) {
-            r.right = std::max(r.right + dx, r.left + minW);
-        }
-        if (drag_edges_ & forms::weTop) {
-            r.top = std::min(r.top + dy, r.bottom - minH);
-        }
-        if (drag_edges_ & forms::weBottom) {
-            r.bottom = std::max(r.bottom + dy, r.top + minH);
-        }
+        r = forms::DraggedEdges(r, drag_edges_, dx, dy, form->Constraints().MinWidth,
+                                form->Constraints().MinHeight);
         form->SetBounds(r.left, r.top, r.Width(), r.Height());
         return;
     }
