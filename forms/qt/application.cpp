@@ -450,6 +450,11 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
         return;
     }
+    // A request made as the display goes away finds a connection that takes none: the broken
+    // connection is said next, and once.
+    if (text.endsWith("exceeds maximum xcb request length 0.")) {
+        return;
+    }
     // The toolkit's next step is exit(1), whose static destructors would take its objects down
     // around windows that are still up; the program ends here instead, with its own line.
     if (text.startsWith("The X11 connection broke")) {
