@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -499,6 +500,29 @@ std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title,
     return app;
 }
 
+// Works round Qt 6.4's Wayland reader, which stopped just after a dispatch leaves a read open.
+void SettleWaylandReading() {
+    if (!QGuiApplication::platformName().startsWith("wayland")) {
+        return;
+    }
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    void* display =
+        native != nullptr ? native->nativeResourceForIntegration("wl_display") : nullptr;
+    // The plugin's own copy of libwayland, already loaded: the program needs none of its own.
+    void* library = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (display == nullptr || library == nullptr) {
+        if (library != nullptr) {
+            ::dlclose(library);
+        }
+        return;
+    }
+    using RoundTrip = int (*)(void*);
+    if (auto* roundTrip = reinterpret_cast<RoundTrip>(::dlsym(library, "wl_display_roundtrip"))) {
+        roundTrip(display);
+    }
+    ::dlclose(library);
+}
+
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication& app) {
@@ -518,6 +542,7 @@ public:
     ~ApplicationImpl() override {
         g_signal_phase = kEnded;
         notifier_.reset();
+        SettleWaylandReading(); // the forms are gone: nothing dispatches after it
         app_.reset();
     }
 
