@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STAMP := build/.deps-installed
 
 .PHONY: all deps build test test-stress bench clean asan run package package-test windows \
-	windows-test windows-package windows-sign format lint
+	windows-test windows-package windows-sign reproducible-check format lint
 
 all: build
 
@@ -73,7 +73,7 @@ windows-test: windows
 # The Debian package, written to build/$(PRESET)/ with its SHA256SUMS (install it with
 # apt install ./<file>.deb).
 package: build
-	cd build/$(PRESET) && cpack -G DEB
+	cd build/$(PRESET) && umask 022 && cpack -G DEB # the modes of the .deb's ar members
 	scripts/release-sums build/$(PRESET) depositor-check_*.deb
 
 # The package installed with apt-get into a clean Debian 12 root made by debootstrap, started,
@@ -81,6 +81,13 @@ package: build
 package-test: package
 	packaging/tests/install_test.sh "$$(ls -t build/$(PRESET)/depositor-check_*.deb | head -n 1)" \
 	  build/package-test-cache
+
+# Two clean clones of the committed sources built one after the other in different folders must
+# make the same .deb, programs, zip and MSI (scripts/reproducible-check; diffoscope shows any
+# difference). Not part of make test: it builds everything twice.
+reproducible-check: $(STAMP)
+	scripts/install-deps --reproducible
+	scripts/reproducible-check $(JOBS)
 
 bench: $(STAMP)
 	cmake --preset release

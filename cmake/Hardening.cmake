@@ -3,10 +3,13 @@
 
 # No build folder in the binaries: a clone in another folder builds the same bytes.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# Folders that an install makes are rwxr-xr-x whatever the umask of the one who packs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   # The PE header's link time stamp would make every build differ. (DYNAMIC_BASE, NX_COMPAT and
-  # HIGH_ENTROPY_VA are binutils' defaults for x86-64 Windows; app/win32/tests checks them.)
+  # HIGH_ENTROPY_VA are binutils' defaults for x86-64 Windows; packaging/windows/ checks them.)
   add_link_options(LINKER:--no-insert-timestamp)
   return()
 endif()
@@ -27,8 +30,8 @@ check_cxx_compiler_flag(-fcf-protection _dc_have_cf_protection)
 if(_dc_have_cf_protection)
   add_compile_options(-fcf-protection)
 endif()
-# The checked variants of the C library's calls exist only where the optimiser can see sizes; an
-# existing definition (a compiler that sets its own level) is replaced, not redefined.
+# _FORTIFY_SOURCE works through the optimiser (and warns without it); a level that a compiler
+# defines itself is replaced, not redefined.
 add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
                     $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>)
 # Full RELRO: relocations resolved at start (BIND_NOW), then their table read-only.

@@ -39,6 +39,25 @@ unsigned EdgesOfHitArea(THitArea area) {
     return 0;
 }
 
+TRect DraggedEdges(const TRect& bounds, unsigned edges, int dx, int dy, int minWidth,
+                   int minHeight) {
+    TRect r = bounds;
+    const int minW = std::max(minWidth, 1), minH = std::max(minHeight, 1);
+    if (edges & weLeft) {
+        r.left = std::min(r.left + dx, r.right - minW);
+    }
+    if (edges & weRight) {
+        r.right = std::max(r.right + dx, r.left + minW);
+    }
+    if (edges & weTop) {
+        r.top = std::min(r.top + dy, r.bottom - minH);
+    }
+    if (edges & weBottom) {
+        r.bottom = std::max(r.bottom + dy, r.top + minH);
+    }
+    return r;
+}
+
 const ClassInfo& TControl::StaticClassInfo() {
     static const ClassInfo info =
         ClassBuilder<TControl>("TControl", &TComponent::StaticClassInfo())

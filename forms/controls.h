@@ -47,6 +47,10 @@ enum class THitArea {
 // The area that resizes these edges (TWindowEdge); haClient for none. And back.
 THitArea HitAreaOfEdges(unsigned edges);
 unsigned EdgesOfHitArea(THitArea area);
+// A window's bounds with its `edges` dragged by (dx, dy) from `bounds`: the opposite edges stay,
+// and the window keeps at least the least size given.
+TRect DraggedEdges(const TRect& bounds, unsigned edges, int dx, int dy, int minWidth,
+                   int minHeight);
 
 // What a control, or a part of one, is to a screen reader, which cannot tell from pixels. Each
 // backend hands it to the platform's interface (AT-SPI through Qt, MSAA on Win32).

@@ -313,12 +313,28 @@ THitArea TForm::HitArea(int x, int y) const {
 
 void TForm::MouseDown(TMouseButton b, TShiftState, int x, int y) {
     if (const unsigned edges = EdgesOfHitArea(HitArea(x, y));
-        edges != 0 && b == TMouseButton::mbLeft) {
-        StartSystemResize(edges);
+        edges != 0 && b == TMouseButton::mbLeft && !StartSystemResize(edges)) {
+        drag_edges_ = edges;
+        drag_start_ = ClientToScreen({x, y});
+        drag_bounds_ = BoundsRect();
+    }
+}
+
+void TForm::MouseUp(TMouseButton b, TShiftState, int, int) {
+    if (b == TMouseButton::mbLeft) {
+        drag_edges_ = 0;
     }
 }
 
 void TForm::MouseMove(TShiftState, int x, int y) {
+    if (drag_edges_ != 0) {
+        const TPoint at = ClientToScreen({x, y});
+        const TRect r =
+            DraggedEdges(drag_bounds_, drag_edges_, at.x - drag_start_.x, at.y - drag_start_.y,
+                         constraints_.MinWidth, constraints_.MinHeight);
+        SetBounds(r.left, r.top, r.Width(), r.Height());
+        return;
+    }
     const unsigned edges = EdgesOfHitArea(HitArea(x, y));
     const bool l = edges & weLeft, r = edges & weRight, t = edges & weTop, b = edges & weBottom;
     SetCursor(((l && t) || (r && b))   ? TCursor::crSizeNWSE

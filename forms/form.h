@@ -143,6 +143,7 @@ protected:
     // Where the window system leaves edges to the program: a press there resizes the window.
     void MouseDown(TMouseButton b, TShiftState s, int x, int y) override;
     void MouseMove(TShiftState s, int x, int y) override;
+    void MouseUp(TMouseButton b, TShiftState s, int x, int y) override;
     // From the window system: the user asked to close the window.
     void CloseRequested();
     void WindowStateChanged();
@@ -160,6 +161,11 @@ private:
     bool modal_ = false;
     TModalResult modal_result_ = mrNone;
     TRect restored_;
+    // An edge drag that the window manager left to the form: its edges, where it started on the
+    // screen and the bounds then.
+    unsigned drag_edges_ = 0;
+    TPoint drag_start_;
+    TRect drag_bounds_;
 };
 
 } // namespace forms

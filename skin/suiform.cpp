@@ -283,12 +283,18 @@ void TsuiForm::FrameForm() {
     SetAnchors(forms::akLeft | forms::akTop | forms::akRight | forms::akBottom);
 }
 
-void TsuiForm::SizeFormFromPanel() {
+void TsuiForm::SizeFormFromPanel(bool formToo) {
     auto* form = dynamic_cast<TForm*>(Parent());
     if (form == nullptr) {
         return;
     }
-    const int w = Width(), h = Height(), bw = border_width_;
+    const int bw = border_width_;
+    int w = Width(), h = Height();
+    if (inset_for_maximised_ && !Maximized()) {
+        // Placed for a maximised window, the panel covers the border too.
+        w -= 2 * bw;
+        h -= bw;
+    }
     const forms::TAnchors anchors = Anchors();
     SetAnchors(forms::akLeft | forms::akTop);
     syncing_ = true;
@@ -300,7 +306,7 @@ void TsuiForm::SizeFormFromPanel() {
             p.SetAnchors(a);
         }
     } restore{*this, anchors};
-    if (!sizeable_) {
+    if (formToo && !sizeable_) {
         // A window the user may not resize keeps the size the panel gives it, as the platform's
         // message box does: no window manager's maximise or resize changes it.
         forms::TSizeConstraints& c = form->Constraints();
@@ -309,11 +315,15 @@ void TsuiForm::SizeFormFromPanel() {
         c.SetMaxWidth(w + 2 * bw);
         c.SetMaxHeight(h + bw);
     }
-    if (!Maximized()) {
+    if (formToo && !Maximized()) {
         form->SetBounds(form->Left(), form->Top(), w + 2 * bw, h + bw);
     }
-    // The form may have its own limits; the panel fills whatever size it got.
-    TCustomControl::SetBounds(bw, 0, form->Width() - 2 * bw, form->Height() - bw);
+    // The form may have its own limits; the panel fills whatever size it got. Maximised, the
+    // border is beyond the screen's edges, as a native frame's is: the panel reaches the edges,
+    // and its title-bar buttons with it.
+    inset_for_maximised_ = Maximized();
+    const int inset = inset_for_maximised_ ? 0 : bw;
+    TCustomControl::SetBounds(inset, 0, form->Width() - 2 * inset, form->Height() - inset);
 }
 
 bool TsuiForm::Maximized() const {
@@ -369,8 +379,24 @@ TRect TsuiForm::ButtonRect(int index) const {
 }
 
 int TsuiForm::ButtonAt(TPoint p) const {
+    const bool maximised = framed_ && Maximized();
     for (int i = 0; i < buttons_.Count(); ++i) {
-        if (buttons_[i].Visible() && ButtonRect(i).Contains(p)) {
+        if (!buttons_[i].Visible()) {
+            continue;
+        }
+        TRect r = ButtonRect(i);
+        if (maximised) {
+            // The screen's edges belong to the buttons along them, as in a native title bar:
+            // the pointer thrown into the top edge or a top corner hits a button, not the margin.
+            r.top = 0;
+            if (r.left == kButtonMargin) {
+                r.left = 0;
+            }
+            if (r.right == Width() - kButtonMargin) {
+                r.right = Width();
+            }
+        }
+        if (r.Contains(p)) {
             return i;
         }
     }
@@ -669,6 +695,9 @@ void TsuiForm::AccessiblePartPress(int index) {
 
 void TsuiForm::FormStateChanged() {
     TCustomControl::FormStateChanged();
+    if (framed_ && !syncing_ && Maximized() != inset_for_maximised_) {
+        SizeFormFromPanel(false);
+    }
     for (int part = 0; part < AccessiblePartCount(); ++part) {
         if (buttons_[ButtonOfPart(part)].ButtonType() == TsuiTitleBarButtonType::suiMax) {
             AccessibleChanged(forms::TAccessibleEvent::aeNameChanged, part);
@@ -757,20 +786,8 @@ void TsuiForm::MouseMove(forms::TShiftState, int x, int y) {
             form->SetBounds(r.left + dx, r.top + dy, r.Width(), r.Height());
             return;
         }
-        const int minW = std::max(form->Constraints().MinWidth, 1);
-        const int minH = std::max(form->Constraints().MinHeight, 1);
-        if (drag_edges_ & forms::weLeft) {
-            r.left = std::min(r.left + dx, r.right - minW);
-        }
-        if (drag_edges_ & forms::weRight) {
-            r.right = std::max(r.right + dx, r.left + minW);
-        }
-        if (drag_edges_ & forms::weTop) {
-            r.top = std::min(r.top + dy, r.bottom - minH);
-        }
-        if (drag_edges_ & forms::weBottom) {
-            r.bottom = std::max(r.bottom + dy, r.top + minH);
-        }
+        r = forms::DraggedEdges(r, drag_edges_, dx, dy, form->Constraints().MinWidth,
+                                form->Constraints().MinHeight);
         form->SetBounds(r.left, r.top, r.Width(), r.Height());
         return;
     }

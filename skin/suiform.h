@@ -187,7 +187,8 @@ private:
     void PartChanged();
     // Makes the form frameless and sizes it from the panel.
     void FrameForm();
-    void SizeFormFromPanel();
+    // Sizes the form from the panel (formToo) or only places the panel in the form.
+    void SizeFormFromPanel(bool formToo = true);
     bool Maximized() const;
     void PaintTitleBar();
     void PaintSections(const forms::TRect& bar);
@@ -202,10 +203,11 @@ private:
     TsuiTitleBarButtons buttons_;
     TsuiTitleBarSections sections_;
 
-    bool framed_ = false;  // the panel has taken over its form
-    bool syncing_ = false; // the panel is sizing its form
-    int hot_ = -1;         // button under the mouse
-    int pressed_ = -1;     // button the left mouse button went down on
+    bool framed_ = false;              // the panel has taken over its form
+    bool syncing_ = false;             // the panel is sizing its form
+    bool inset_for_maximised_ = false; // placed in its form as for a maximised window
+    int hot_ = -1;                     // button under the mouse
+    int pressed_ = -1;                 // button the left mouse button went down on
 
     enum class Drag { None, PendingMove, Move, Resize };
     Drag drag_ = Drag::None;

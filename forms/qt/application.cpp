@@ -55,11 +55,35 @@ public:
 };
 
 class ReportBox final : public QMessageBox {
+public:
+    QPointer<QWidget> opener;
+
 protected:
     void showEvent(QShowEvent* e) override {
-        QMessageBox::showEvent(e);
+        QMessageBox::showEvent(e); // sizes the box
         ShowTitle(this);
+        // Centred over the window it reports for, as the platform's message box is: placed by
+        // its size here, and by its frame once the window manager has framed it.
+        if (opener != nullptr && !e->spontaneous()) {
+            Centre(size());
+        }
     }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && !framed_ && opener != nullptr) {
+            framed_ = true;
+            if (frameGeometry().size() != size()) {
+                Centre(frameGeometry().size());
+            }
+        }
+        return QMessageBox::event(e);
+    }
+
+private:
+    void Centre(QSize frame) {
+        const QPoint c = opener->frameGeometry().center();
+        move(c.x() - frame.width() / 2, c.y() - frame.height() / 2);
+    }
+    bool framed_ = false;
 };
 
 // Log-off sends SIGTERM or SIGHUP, a terminal SIGINT. Before the loop first runs nothing could
@@ -400,10 +424,11 @@ QtMessageHandler g_previous_handler = nullptr;
 std::vector<HeldMessage>* g_held = nullptr;
 std::string g_title;
 
-// Ends the start with the program's one line, from inside the toolkit: nothing of it can be
-// unwound.
+// Ends the start (or the run) with the program's one line, from inside the toolkit: nothing of
+// it can be unwound.
 [[noreturn]] void StopStart(const std::string& reason) {
     g_held_error.Stop(false);
+    std::fflush(nullptr);
     std::fprintf(stderr, "%s: %s\n", g_title.c_str(), reason.c_str());
     std::fflush(stderr);
     std::_Exit(1);
@@ -425,6 +450,11 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     }
     if (text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
         return;
+    }
+    // The toolkit's next step is exit(1), whose static destructors would take its objects down
+    // around windows that are still up; the program ends here instead, with its own line.
+    if (text.startsWith("The X11 connection broke")) {
+        StopStart("lost the " + DisplayOf("xcb", true));
     }
     PassOn(type, context, text);
 }
@@ -564,6 +594,7 @@ public:
         MarkMessageBox(&box);
         const QPointer<QWidget> opener = OpenerOf(nullptr);
         BelongTo(&box, opener);
+        box.opener = opener;
         box.setWindowTitle(ToQString(caption));
         box.setText(ToQString(text));
         box.setTextFormat(Qt::PlainText);

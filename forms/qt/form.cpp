@@ -365,6 +365,12 @@ public:
         return w != nullptr && w->startSystemMove();
     }
     bool StartSystemResize(unsigned edges) override {
+        // Likewise for a resize: the window manager starts from where the pointer is once it has
+        // the request, and a program slow to take the press (a busy machine) left the window
+        // behind the pointer by whatever it had moved meanwhile.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            return false;
+        }
         QWindow* w = widget_->windowHandle();
         Qt::Edges e;
         if (edges & weLeft) {

@@ -1,6 +1,6 @@
 // What our components tell a screen reader, as the headless backend reads it from them: the
-// tree of roles, names, states and parts, and the label that names an edit. How each platform's
-// interface hands the same on is in the backends' suites.
+// tree of roles, names, states and parts, and the label that names an edit. What every backend's
+// interface reads alike is in accessibility_contract.cpp.
 #include "forms/null/testing.h"
 #include "testform.h"
 
@@ -133,18 +133,6 @@ TEST(AccessibleTree, PartsComeFirstThenTheChildControls) {
     EXPECT_TRUE(c.children[2].state & asUnavailable);
 }
 
-// A press may open a modal window: it runs from the loop, after the screen reader's call.
-TEST(AccessibleTree, PressesRunFromTheLoopAfterTheCall) {
-    std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
-    auto* control = TComponent::Create<TwoParts>(form.get());
-    control->SetParent(form.get());
-    null::AccessibleActivate(*control);
-    null::AccessibleActivate(*control, 0);
-    EXPECT_TRUE(control->presses.empty());
-    Application->ProcessMessages();
-    EXPECT_EQ(control->presses, (std::vector<int>{-1, 0}));
-}
-
 TEST(AccessibleTree, AFormShownModallyIsAModalDialogWithItsDescription) {
     std::unique_ptr<TForm> dialog(TComponent::Create<TForm>(nullptr));
     dialog->SetCaption("result");
@@ -160,20 +148,6 @@ TEST(AccessibleTree, AFormShownModallyIsAModalDialogWithItsDescription) {
     EXPECT_TRUE(seen.state & asModal);
     EXPECT_EQ(seen.name, "result");
     EXPECT_EQ(seen.description, "01");
-}
-
-TEST_F(LabelledEdit, TheLabelsCaptionNamesTheEditAndFollowsIt) {
-    EXPECT_EQ(null::Describe(*form->Edit1).name, "شناسه");
-    EXPECT_EQ(null::Describe(*form->Edit1).role, TAccessibleRole::arEditableText);
-    EXPECT_EQ(null::Describe(*form->Edit2).name, "");
-    form->Label1->SetCaption("شماره");
-    EXPECT_EQ(null::Describe(*form->Edit1).name, "شماره");
-    form->Edit1->SetAccessibleName("identifier");
-    EXPECT_EQ(null::Describe(*form->Edit1).name, "identifier");
-    form->Edit1->SetAccessibleName("");
-    form->Label1->SetFocusControl(form->Edit2);
-    EXPECT_EQ(null::Describe(*form->Edit1).name, "");
-    EXPECT_EQ(null::Describe(*form->Edit2).name, "شماره");
 }
 
 } // namespace

@@ -66,6 +66,13 @@ for f in depositor-check.exe depositor-check-cli.exe README.txt LICENSE.txt THIR
     [ -f "$folder/$f" ] || fail "no $f in Program Files\\depositor-check"
 done
 [ -n "$(shortcuts)" ] || fail "no Start-menu shortcut named '$caption'"
+# The shortcut starts the installed program and shows the product's icon (a .lnk names both).
+python3 - "$(shortcuts | head -n 1)" <<'PY' || fail "the shortcut names not the program and its icon"
+import sys
+link = open(sys.argv[1], "rb").read()
+sys.exit(0 if all(name.encode("utf-16-le") in link or name.encode() in link
+                  for name in ("depositor-check.exe", "MainIcon.ico")) else 1)
+PY
 uninstall="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 entry=$(wine reg query "$uninstall" 2>/dev/null | tr -d '\r') || fail "no installed programs' entry $uninstall"
 for value in "DisplayName REG_SZ depositor-check" "DisplayVersion REG_SZ $version" \

@@ -44,7 +44,11 @@ for path in maps:
 if not linked:
     failures.append("the maps name no library at all: not the linker's maps?")
 for name, programs in sorted(linked.items()):
-    if name not in named:
+    if name.endswith(".dll.a"):
+        # An import library: the program would need that DLL beside it.
+        failures.append(f"{name} is linked into {', '.join(sorted(programs))}: the program needs "
+                        f"its DLL, it is not self-contained (a stale CMake cache picking it?)")
+    elif name not in named:
         failures.append(f"{name} is linked into {', '.join(sorted(programs))} but has no notice")
 for failure in failures:
     print("FAIL:", failure)

@@ -199,10 +199,11 @@ TEST_F(FramedWindow, TellsTheWindowSystemWhatEachPointIsFor) {
          THitArea::haBottomRight,
          THitArea::haClient,
          THitArea::haClient},
+        // Maximised, the screen's edge beside the control box is the control box's.
         {"left, near the top",
          {0, 8},
          THitArea::haTopLeft,
-         THitArea::haCaption,
+         THitArea::haClient,
          THitArea::haCaption},
     };
     for (const auto& c : cases) {

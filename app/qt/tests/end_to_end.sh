@@ -51,7 +51,8 @@ belongs_to_main() {
 }
 map_state() { xwininfo -id "$1" | sed -n 's/^ *Map State: //p'; }
 wait_map_state() { # <window> <state>
-    for _ in $(seq 100); do
+    local end=$((SECONDS + bound))
+    while [ "$SECONDS" -lt "$end" ]; do
         [ "$(map_state "$1")" = "$2" ] && return 0
         sleep 0.1
     done
@@ -209,6 +210,25 @@ xdotool mousemove --window "$main" 161 141 click 1
 report=$(wait_window "$report_name") || fail "no error report"
 echo "error report: $(xdotool getwindowname "$report")"
 belongs_to_main "$report" "the error report"
+# It is centred over the main window, frame and all, as the platform's message box is.
+frame_centre() { # <window>: the centre of the window with the window manager's frame, "x y"
+    local l r t b x y w h
+    read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { print x, y, w, h }')"
+    read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)"
+    echo "$((x - ${l:-0} + (w + ${l:-0} + ${r:-0}) / 2)) $((y - ${t:-0} + (h + ${t:-0} + ${b:-0}) / 2))"
+}
+centred_over_main() {
+    local rx ry mx my
+    read -r rx ry <<<"$(frame_centre "$report")"
+    read -r mx my <<<"$(frame_centre "$main")"
+    [ $((rx - mx)) -ge -1 ] && [ $((rx - mx)) -le 1 ] && [ $((ry - my)) -ge -1 ] && [ $((ry - my)) -le 1 ]
+}
+for _ in $(seq 100); do centred_over_main && break; sleep 0.1; done
+centred_over_main ||
+    fail "the error report's centre is at $(frame_centre "$report"), the main window's at $(frame_centre "$main")"
+echo "error report: centred over the main window at $(frame_centre "$report")"
 activate "$report"
 xdotool key Return
 wait_gone "$report_name" || fail "the error report did not close"
@@ -238,7 +258,8 @@ geometry() {
 }
 # Waits until the main window's place and size are "$1"; prints them when they never are.
 wait_geometry() {
-    for _ in $(seq 100); do
+    local end=$((SECONDS + bound))
+    while [ "$SECONDS" -lt "$end" ]; do
         [ "$(geometry)" = "$1" ] && return 0
         sleep 0.05
     done
@@ -286,6 +307,28 @@ drag_check "right edge's outer pixel" -1 100 25 0 0 0 1 0
 drag_check "bottom edge's outer pixel" 150 -1 0 15 0 0 0 1
 drag_check "bottom-left corner's outer pixel" 0 -1 -10 12 1 0 -1 1
 drag_check "bottom-right corner's outer pixel" -1 -1 12 10 0 0 1 1
+# A press that the program takes only after the pointer has moved on (a busy machine): the window
+# still follows the pointer's whole way from the press, not from where the pointer was when the
+# program got to it. The program is stopped while the pointer moves.
+late_drag_check() {
+    local what=$1 x=$2 y=$3 dx=$4 dy=$5 fl=$6 ft=$7 fw=$8 fh=$9 i got
+    read -r x0 y0 w0 h0 <<<"$(geometry)"
+    [ "$x" -lt 0 ] && x=$((w0 + x))
+    [ "$y" -lt 0 ] && y=$((h0 + y))
+    kill -STOP "$pid"
+    xdotool mousemove $((x0 + x)) $((y0 + y)) mousedown 1
+    for i in $(seq 4); do
+        xdotool mousemove $((x0 + x + dx * i / 4)) $((y0 + y + dy * i / 4))
+    done
+    kill -CONT "$pid"
+    local want="$((x0 + fl * dx)) $((y0 + ft * dy)) $((w0 + fw * dx)) $((h0 + fh * dy))"
+    got=$(wait_geometry "$want") || { xdotool mouseup 1; fail "$what, taken late: the window is $got, not $want"; }
+    xdotool mouseup 1
+    echo "$what, taken late: followed the pointer by $dx,$dy"
+}
+late_drag_check "title bar" 150 10 8 4 1 1 0 0
+late_drag_check "right edge's outer pixel" -1 100 4 0 0 0 1 0
+late_drag_check "left edge's outer pixel" 0 100 -4 0 1 0 -1 0
 
 # Closing the main window ends the program with exit code 0 and leaves no window.
 activate "$main"
@@ -297,6 +340,31 @@ status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after closing the window"
 xdotool search --onlyvisible --name "^$lrm$fsi$caption" >/dev/null 2>&1 && fail "a window stayed open"
 echo "closed: exit code 0"
+
+# Maximised, the title-bar buttons reach the screen's edges, as a native title bar's do: the top
+# edge above the maximise button (the second from the right: 21 px wide, 3 px from the close
+# button, which is 3 px from the end) restores the window, and the screen's top-right pixel closes
+# it.
+"$program" >"$work/corner.log" 2>&1 &
+pid=$!
+main=$(wait_window "^$lrm$fsi$caption") || fail "corner: the main window did not appear"
+activate "$main"
+before=$(geometry)
+read -r X Y _ _ <<<"$before"
+xdotool mousemove $((X + 150)) $((Y + 10)) click --repeat 2 --delay 80 1
+got=$(wait_geometry "0 0 1024 768") || fail "corner: a double click did not maximise: $got"
+xdotool mousemove $((1024 - 3 - 21 - 3 - 10)) 0 click 1
+got=$(wait_geometry "$before") ||
+    fail "corner: a click on the top edge above the maximise button did not restore: $got"
+xdotool mousemove $((X + 150)) $((Y + 10)) click --repeat 2 --delay 80 1
+got=$(wait_geometry "0 0 1024 768") || fail "corner: a double click did not maximise again: $got"
+xdotool mousemove 1023 0 click 1
+end=$((SECONDS + bound))
+while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "corner: a click on the screen's top-right pixel did not close the window"
+status=0; wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "corner: exit code $status"
+echo "maximised: the top edge restored, the top-right pixel closed (exit code 0)"
 
 # The display is whatever the toolkit can reach: with the socket file hidden (a private /tmp),
 # the abstract socket still serves.
@@ -376,7 +444,7 @@ echo "the session's bus: connected as $connected"
 mkdir "$work/fonts"
 tahoma=/usr/share/wine/fonts/tahoma.ttf
 limit="prlimit --as=4000000000 --"
-ldd "$program" | grep -q libasan && limit=
+[[ $(ldd "$program") == *libasan* ]] && limit=
 damage() { # <case>: puts that Tahoma into the folder
     rm -f "$work/fonts/tahoma.ttf"
     case $1 in
@@ -424,25 +492,63 @@ a link to /dev/zero|zero
 glyph data zeroed|glyf
 CASES
 
-# A display that cannot be reached ends the start with one line naming it, and exit code 1.
-while IFS='|' read -r setting named; do
-    status=0
-    # shellcheck disable=SC2086 # the setting is words for env
-    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $setting "$program" </dev/null \
-        >"$work/unreachable.out" 2>"$work/unreachable.err" || status=$?
-    [ "$status" = 1 ] || fail "$setting: exit code $status, not 1: $(cat "$work/unreachable.err")"
-    [ "$(wc -l <"$work/unreachable.err")" = 1 ] ||
-        fail "$setting: not one line on standard error: $(cat "$work/unreachable.err")"
-    grep -qF -- "$named" "$work/unreachable.err" ||
-        fail "$setting: the report does not name $named: $(cat "$work/unreachable.err")"
-    grep -q "make run" "$work/unreachable.err" && fail "$setting: a build instruction in the report"
-    echo "$setting: $(cat "$work/unreachable.err")"
-done <<'CASES'
+# Whatever the machine has, a start prints nothing, and a display that cannot be reached ends the
+# start with one line naming it, and exit code 1: with XDG_RUNTIME_DIR set and without it (where
+# the toolkit and libwayland would each say so), with the toolkit's Wayland plugin and without it
+# (hidden in a mount namespace of the run's own where the machine has it).
+platforms=$(dirname "$(ls /usr/lib/*/qt6/plugins/platforms/libqxcb.so | head -n 1)")
+plugins="as installed"
+if ls "$platforms"/libqwayland-*.so >/dev/null 2>&1 && unshare -rm true 2>/dev/null; then
+    mkdir "$work/platforms"
+    for f in "$platforms"/*.so; do
+        case $(basename "$f") in libqwayland-*) ;; *) cp "$f" "$work/platforms/" ;; esac
+    done
+    printf '#!/bin/sh\nmount --bind "%s" "%s" && exec "$@"\n' "$work/platforms" "$platforms" \
+        >"$work/without-wayland"
+    chmod +x "$work/without-wayland"
+    plugins="as installed|hidden"
+elif ls "$platforms"/libqwayland-*.so >/dev/null 2>&1; then
+    echo "the Wayland plugin hidden: not checked (no mount namespace here)"
+else
+    echo "the Wayland plugin: not installed here, checked without it only"
+fi
+mkdir -m 700 "$work/xdg"
+IFS='|' read -ra plugin_cases <<<"$plugins"
+for runtime in unset set; do
+    for plugin in "${plugin_cases[@]}"; do
+        machine="XDG_RUNTIME_DIR $runtime, Wayland plugin $plugin"
+        runtime_env=(-u XDG_RUNTIME_DIR)
+        [ "$runtime" = set ] && runtime_env=(XDG_RUNTIME_DIR="$work/xdg")
+        run_wrapper=
+        [ "$plugin" = hidden ] && run_wrapper="unshare -rm $work/without-wayland"
+        on_run_shown() { :; }
+        run_closed "$work/start.log" "${runtime_env[@]}"
+        [ ! -s "$work/start.log" ] || fail "$machine: a start printed: $(cat "$work/start.log")"
+        while IFS='|' read -r setting named; do
+            status=0
+            # shellcheck disable=SC2086 # the setting and the wrapper are words for env
+            env "${runtime_env[@]}" env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $setting $run_wrapper \
+                "$program" </dev/null >"$work/unreachable.out" 2>"$work/unreachable.err" ||
+                status=$?
+            what="$machine, $setting"
+            [ "$status" = 1 ] ||
+                fail "$what: exit code $status, not 1: $(cat "$work/unreachable.err")"
+            [ "$(wc -l <"$work/unreachable.err")" = 1 ] ||
+                fail "$what: not one line on standard error: $(cat "$work/unreachable.err")"
+            grep -qF -- "$named" "$work/unreachable.err" ||
+                fail "$what: the report does not name $named: $(cat "$work/unreachable.err")"
+            grep -q "make run" "$work/unreachable.err" &&
+                fail "$what: a build instruction in the report"
+            echo "$what: $(cat "$work/unreachable.err")"
+        done <<'CASES'
 -u DISPLAY DISPLAY=bogus:0|bogus:0
 -u DISPLAY DISPLAY=localhost:179|localhost:179
 -u DISPLAY WAYLAND_DISPLAY=wayland-99|wayland-99
 QT_QPA_PLATFORM=foo|'foo'
 CASES
+    done
+done
+run_wrapper=
 
 # Start-up with a damaged description: a report naming the line, then exit code 1.
 "$broken" >"$work/broken.log" 2>&1 &

@@ -64,13 +64,13 @@ wait_window || fail "no window: $(cat "$work/gone.err")"
 kill "$xpid"
 wait "$xpid" 2>/dev/null || true
 wait_end "$pid" "the display gone"
-one_line "the display gone" "$work/gone.err" "X11 connection broke"
+one_line "the display gone" "$work/gone.err" "lost the X11 display :"
 
 # A start without the memory for its threads or libraries says so, and ends: never waits for
 # ever, never blames the display. Where a limit leaves enough, the window comes and log-off ends
 # it. (The sanitizers reserve more address space than any limit here.)
 start_x
-if ldd "$program" | grep -q libasan; then
+if [[ $(ldd "$program") == *libasan* ]]; then
     echo "memory limits: not checked under the address sanitizer"
 else
     named=0

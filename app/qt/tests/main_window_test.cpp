@@ -377,7 +377,7 @@ TEST_F(MainWindow, MaximisedItFillsTheWorkAreaWithTheControlsInPlace) {
     form->SetWindowState(TWindowState::wsMaximized);
     qt::WaitFor([&] { return form->BoundsRect() == TScreen::WorkArea(); });
     EXPECT_EQ(form->BoundsRect(), TScreen::WorkArea());
-    EXPECT_EQ(form->suiForm1->Width(), TScreen::WorkArea().Width() - 2);
+    EXPECT_EQ(form->suiForm1->Width(), TScreen::WorkArea().Width()); // the border beyond the edges
     EXPECT_EQ(form->Label1->BoundsRect(), label);
     EXPECT_EQ(form->Edit1->BoundsRect(), field);
     EXPECT_EQ(form->suiButton1->BoundsRect(), button);

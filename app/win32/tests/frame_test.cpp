@@ -315,6 +315,39 @@ TEST_F(Frame, AMaximisedWindowIsNeitherMovedNorResized) {
     }
 }
 
+// Maximised, the title-bar buttons reach the screen's edges, as a native title bar's do: a click
+// on the top edge above the maximise button restores the window, one on the screen's top-right
+// pixel closes it.
+TEST_F(Frame, MaximisedItsButtonsReachTheScreensEdges) {
+    const auto maximise = [&] {
+        form->SetWindowState(TWindowState::wsMaximized);
+        return PumpUntil([&] { return WindowRect() == TScreen::WorkArea(); });
+    };
+    const auto click = [](POINT p) {
+        INPUT in[3] = {MouseAt(p, 0), MouseAt(p, MOUSEEVENTF_LEFTDOWN),
+                       MouseAt(p, MOUSEEVENTF_LEFTUP)};
+        EXPECT_EQ(SendInput(3, in, sizeof(INPUT)), 3u);
+    };
+    skin::TsuiForm& panel = *form->suiForm1;
+    int max = -1;
+    for (int i = 0; i < panel.TitleBarButtons().Count(); ++i) {
+        if (panel.TitleBarButtons()[i].ButtonType() == skin::TsuiTitleBarButtonType::suiMax) {
+            max = i;
+        }
+    }
+    ASSERT_GE(max, 0);
+    ASSERT_TRUE(maximise());
+    const TRect area = TScreen::WorkArea();
+    const TRect maxButton = panel.ButtonRect(max);
+    click({OnPanel({(maxButton.left + maxButton.right) / 2, 0}).x, area.top});
+    EXPECT_TRUE(PumpUntil([&] { return form->WindowState() == TWindowState::wsNormal; }))
+        << "the top edge above the maximise button restores";
+    ASSERT_TRUE(maximise());
+    click({area.right - 1, area.top});
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd); }))
+        << "the screen's top-right pixel closes";
+}
+
 // Alt+Space and the control-box button open one menu, the window's states and close, and the
 // skinned control box stays as the skin drew it.
 TEST_F(Frame, AltSpaceAndTheControlBoxOpenTheSameWindowMenu) {

@@ -91,19 +91,6 @@ TEST_F(OwnerDrawn, IsNamedByItsTextUnlessGivenAName) {
     EXPECT_EQ(Name(*control), "result");
 }
 
-TEST_F(OwnerDrawn, AnnouncesTheRoleItWasGivenEvenAfterItWasFirstRead) {
-    EXPECT_EQ(Accessible(*control)->role(), QAccessible::Client);
-    control->SetAccessibleRole(TAccessibleRole::arPushButton);
-    EXPECT_EQ(Accessible(*control)->role(), QAccessible::Button);
-    control->SetAccessibleRole(TAccessibleRole::arStaticText);
-    EXPECT_EQ(Accessible(*control)->role(), QAccessible::StaticText);
-}
-
-// Runs the loop until `done` holds; false after the tests' bound.
-bool LoopUntil(const std::function<bool()>& done) {
-    return qt::WaitFor(done);
-}
-
 // A control with two parts drawn in it, as a title bar draws its buttons.
 class TwoParts : public TCustomControl {
 public:
@@ -123,72 +110,35 @@ public:
     std::vector<int> presses;
 };
 
-TEST(Parts, AreChildrenOfTheirOwnWithRoleNameStateAndPlace) {
+// The parts are children of the control's own interface (what the contract reads of them is in
+// accessibility_contract.cpp): each knows its parent and its place among the children.
+TEST(Parts, KnowTheirParentAndTheirIndex) {
     std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
     auto* control = TComponent::Create<TwoParts>(form.get());
     control->SetParent(form.get());
     control->SetBounds(5, 5, 40, 20);
     QAccessibleInterface* a = Accessible(*control);
     ASSERT_EQ(a->childCount(), 2);
-    struct Expected {
-        const char* name;
-        bool pressed;
-        int actions;
-    };
-    const Expected expected[] = {{"first", false, 1}, {"second", true, 0}};
     for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
         QAccessibleInterface* part = a->child(i);
         ASSERT_NE(part, nullptr);
-        EXPECT_EQ(part->text(QAccessible::Name).toStdString(), expected[i].name);
-        EXPECT_EQ(part->role(), QAccessible::Button);
-        EXPECT_EQ(bool(part->state().pressed), expected[i].pressed);
         EXPECT_EQ(part->parent(), a);
         EXPECT_EQ(a->indexOfChild(part), i);
-        EXPECT_EQ(part->actionInterface()->actionNames().size(), expected[i].actions);
-        const QRect r = part->rect();
-        EXPECT_EQ(a->childAt(r.center().x(), r.center().y()), part);
     }
 }
 
-// A click may open a modal window: run inside the screen reader's call, it would hold the
-// call's reply until the window closed. The press waits for the event loop.
-TEST(Parts, PressesRunFromTheLoopAfterTheCallReturns) {
-    std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
-    auto* control = TComponent::Create<TwoParts>(form.get());
-    control->SetParent(form.get());
-    QAccessibleInterface* a = Accessible(*control);
-    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    a->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    a->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(control->presses.empty());
-    EXPECT_TRUE(LoopUntil([&] { return control->presses.size() >= 2; }));
-    qt::Pump();
-    EXPECT_EQ(control->presses, (std::vector<int>{-1, 0})) << "the second part is not pressable";
-}
-
-TEST(Forms, AreAFrameAndShownModallyAModalDialogWithTheirDescription) {
-    std::unique_ptr<TForm> form(TComponent::Create<TForm>(nullptr));
-    form->SetCaption("main");
-    EXPECT_EQ(Accessible(*form)->role(), QAccessible::Window); // AT-SPI's frame
-    EXPECT_EQ(Name(*form), "main");
+// AT-SPI has a modal state, which the other platforms' interfaces lack (the rest of a modal
+// form's description is in accessibility_contract.cpp).
+TEST(Forms, ShownModallyAreModal) {
     std::unique_ptr<TForm> dialog(TComponent::Create<TForm>(nullptr));
-    dialog->SetCaption("result");
-    dialog->SetAccessibleDescription("01");
-    QAccessible::Role role = QAccessible::NoRole;
     bool modal = false;
-    std::string description;
     dialog->OnShow = [&](TObject*) {
-        QAccessibleInterface* a = Accessible(*dialog);
-        role = a->role();
-        modal = a->state().modal;
-        description = a->text(QAccessible::Description).toStdString();
+        modal = Accessible(*dialog)->state().modal;
         dialog->SetModalResult(mrOk);
     };
     dialog->ShowModal();
-    EXPECT_EQ(role, QAccessible::Dialog);
     EXPECT_TRUE(modal);
-    EXPECT_EQ(description, "01");
+    EXPECT_FALSE(Accessible(*dialog)->state().modal);
 }
 
 } // namespace

@@ -30,7 +30,12 @@ public:
         saved_ = ::dup(2);
         ::dup2(file_, 2);
     }
-    ~CapturedStderr() { Restore(); }
+    ~CapturedStderr() {
+        Restore();
+        ::close(file_);
+    }
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
     std::string Text() {
         Restore();
         std::string text;

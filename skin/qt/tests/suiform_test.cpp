@@ -156,7 +156,8 @@ TEST_F(FramedWindow, MaximisesToTheWorkAreaAndRestores) {
     EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
     const TRect area = TScreen::WorkArea();
     EXPECT_EQ(form->BoundsRect(), area);
-    EXPECT_EQ(panel->BoundsRect(), TRect::FromSize(1, 0, area.Width() - 2, area.Height() - 1));
+    // The border is beyond the screen's edges, as a native frame's is when maximised.
+    EXPECT_EQ(panel->BoundsRect(), TRect::FromSize(0, 0, area.Width(), area.Height()));
     // The controls keep their places from the panel's top-left corner; the buttons follow the
     // right end.
     EXPECT_EQ(form->Edit1->BoundsRect(), TRect::FromSize(64, 64, 121, 24));
@@ -176,6 +177,43 @@ TEST_F(FramedWindow, MaximisesToTheWorkAreaAndRestores) {
     EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
     EXPECT_EQ(form->BoundsRect(), normal);
     EXPECT_EQ(panel->BoundsRect(), TRect::FromSize(1, 0, 336, 207));
+}
+
+// Maximised, the title-bar buttons reach the screen's edges, as a native title bar's do, so the
+// pointer thrown into the top edge or a top corner hits one: the top-right pixel closes, the top
+// edge above the maximise button restores, the top-left pixel is the control box's.
+TEST_F(FramedWindow, MaximisedItsButtonsReachTheScreensEdges) {
+    Show();
+    EXPECT_EQ(panel->ButtonAt({panel->Width() - 1, 0}), -1) << "not maximised: the frame's edge";
+    form->SetWindowState(TWindowState::wsMaximized);
+    const TRect area = TScreen::WorkArea();
+    ASSERT_TRUE(qt::WaitFor([&] { return form->BoundsRect() == area; }));
+    ASSERT_TRUE(qt::WaitFor([&] { return panel->Width() == area.Width(); }));
+    EXPECT_EQ(panel->ClientToScreen({0, 0}), (TPoint{area.left, area.top}));
+    const int right = panel->Width() - 1;
+    const int maxX = Centre(ButtonRect(TsuiTitleBarButtonType::suiMax)).x;
+    const int minX = Centre(ButtonRect(TsuiTitleBarButtonType::suiMin)).x;
+    const struct {
+        TPoint at;
+        TsuiTitleBarButtonType button;
+    } cases[] = {
+        {{right, 0}, TsuiTitleBarButtonType::suiClose},
+        {{right, 3}, TsuiTitleBarButtonType::suiClose},
+        {{maxX, 0}, TsuiTitleBarButtonType::suiMax},
+        {{minX, 0}, TsuiTitleBarButtonType::suiMin},
+        {{0, 0}, TsuiTitleBarButtonType::suiControlBox},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(panel->ButtonAt(c.at), ButtonIndex(*panel, c.button)) << c.at.x << "," << c.at.y;
+    }
+    Click(*panel, {maxX, 0});
+    qt::Pump();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal) << "the top edge restored it";
+    form->SetWindowState(TWindowState::wsMaximized);
+    ASSERT_TRUE(qt::WaitFor([&] { return panel->Width() == area.Width(); }));
+    Click(*panel, {panel->Width() - 1, 0});
+    qt::Pump();
+    EXPECT_FALSE(form->Showing()) << "the top-right pixel closed it";
 }
 
 TEST_F(FramedWindow, MaximiseShowsTheRestoreLookWhileMaximised) {
