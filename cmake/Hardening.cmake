@@ -1,6 +1,9 @@
 # The protections Debian's own packages are built with (dpkg-buildflags' hardening=+all) and the
 # flags that keep a build reproducible; the top CMakeLists.txt includes this before any target.
 
+# DC_HARDENED: whether the programs get all of it (the package test asks hardening-check then).
+set(DC_HARDENED OFF)
+
 # No build folder in the binaries: a clone in another folder builds the same bytes.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 # Folders that an install makes are rwxr-xr-x whatever the umask of the one who packs.
@@ -36,3 +39,6 @@ add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
                     $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>)
 # Full RELRO: relocations resolved at start (BIND_NOW), then their table read-only.
 add_link_options(LINKER:-z,relro LINKER:-z,now)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(DC_HARDENED ON)
+endif()

@@ -2,7 +2,7 @@
 # The Debian package as a user gets it: CPack builds it, lintian checks it, dpkg unpacks it into a
 # scratch root, its files and metadata are checked there, and the unpacked program is started on a
 # virtual display with a window manager and closed the way a user closes it.
-# usage: package_test.sh <cpack> <build dir> <app id> <mainicon.png> <version>
+# usage: package_test.sh <cpack> <build dir> <app id> <mainicon.png> <version> <hardened: 1|0>
 set -euo pipefail
 
 caption='رقم کنترلي شناسه واريز کننده'
@@ -51,6 +51,7 @@ build=$2
 id=$3
 mainicon=$4
 version=$5
+hardened=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -69,10 +70,13 @@ echo "package: $(basename "$deb")"
 timeout 120 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.log")"
 echo "lintian: no error, no warning"
-# Built as Debian builds its own packages: none of lintian's hardening tags, informational ones too.
-timeout 120 lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian-info.log" 2>&1 || true
-if grep 'hardening-' "$work/lintian-info.log"; then
-    fail "lintian's hardening tags above"
+# Built as Debian builds its own packages: none of lintian's hardening tags, informational ones too
+# (a sanitizer or debug build is not hardened, and not shipped).
+if [ "$hardened" = 1 ]; then
+    timeout 120 lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian-info.log" 2>&1 || true
+    if grep 'hardening-' "$work/lintian-info.log"; then
+        fail "lintian's hardening tags above"
+    fi
 fi
 
 # Control fields: the dependencies were computed from the binary, not written by hand.
@@ -102,23 +106,25 @@ done
 #   must have been compiled with _FORTIFY_SOURCE all the same;
 # - Debian 12's C library start files carry no control-flow protection note, so no program linked
 #   with them has one; our own objects must have it (-fcf-protection).
-# (ld marks a program only when every object linked in, the start files too, is marked.)
-cf=--nocfprotection
-if readelf -n "$(g++ -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK'; then
-    cf=
+if [ "$hardened" = 1 ]; then
+    # (ld marks a program only when every object linked in, the start files too, is marked.)
+    cf=--nocfprotection
+    if readelf -n "$(g++ -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK'; then
+        cf=
+    fi
+    hardening-check $cf "$root/usr/bin/depositor-check" >"$work/hardening.log" 2>&1 ||
+        fail "hardening-check: $(cat "$work/hardening.log")"
+    hardening-check $cf --nofortify "$root/usr/bin/depositor-check-cli" >"$work/hardening.log" 2>&1 ||
+        fail "hardening-check: $(cat "$work/hardening.log")"
+    grep -q '"command": ".*-D_FORTIFY_SOURCE=[23] .*/cli/main.cpp"' \
+        "$build/compile_commands.json" || fail "the CLI's sources are not compiled with _FORTIFY_SOURCE"
+    for object in "$build"/app/CMakeFiles/depositor-check.dir/main.cpp.o \
+        "$build"/cli/CMakeFiles/depositor-check-cli.dir/main.cpp.o; do
+        readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' ||
+            fail "$object was not compiled with -fcf-protection"
+    done
+    echo "hardening-check: yes for both programs"
 fi
-hardening-check $cf "$root/usr/bin/depositor-check" >"$work/hardening.log" 2>&1 ||
-    fail "hardening-check: $(cat "$work/hardening.log")"
-hardening-check $cf --nofortify "$root/usr/bin/depositor-check-cli" >"$work/hardening.log" 2>&1 ||
-    fail "hardening-check: $(cat "$work/hardening.log")"
-grep -q '"command": ".*-D_FORTIFY_SOURCE=[23] .*/cli/main.cpp"' \
-    "$build/compile_commands.json" || fail "the CLI's sources are not compiled with _FORTIFY_SOURCE"
-for object in "$build"/app/CMakeFiles/depositor-check.dir/main.cpp.o \
-    "$build"/cli/CMakeFiles/depositor-check-cli.dir/main.cpp.o; do
-    readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' ||
-        fail "$object was not compiled with -fcf-protection"
-done
-echo "hardening-check: yes for both programs"
 
 # The documentation: the licence, the changelog whose newest entry is this version, and a manual
 # page of each program that names the version and the options its program has.

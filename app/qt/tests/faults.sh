@@ -77,24 +77,27 @@ else
     for limit in 80000 90000 100000 110000 120000 140000 160000; do
         (ulimit -v "$limit" && exec "$program") >"$work/mem.out" 2>"$work/mem.err" &
         pid=$!
-        end=$((SECONDS + bound))
-        while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ] &&
-            ! xdotool search --onlyvisible --name "$caption" >/dev/null 2>&1; do
-            sleep 0.1
-        done
-        if kill -0 "$pid" 2>/dev/null; then
-            xdotool search --onlyvisible --name "$caption" >/dev/null 2>&1 || {
-                kill -KILL "$pid"
+        # Until it ends, shows its window, or neither within the bound.
+        end=$((SECONDS + bound)) state=
+        until [ -n "$state" ]; do
+            if ! kill -0 "$pid" 2>/dev/null; then
+                state=ended
+            elif xdotool search --onlyvisible --name "$caption" >/dev/null 2>&1; then
+                state=shown
+            elif [ "$SECONDS" -ge "$end" ]; then
+                kill -KILL "$pid" 2>/dev/null || true
                 fail "ulimit -v $limit: no window and no end after $bound s: $(cat "$work/mem.err")"
-            }
-            kill -TERM "$pid"
-            wait_end "$pid" "ulimit -v $limit"
-            [ "$status" = 0 ] || fail "ulimit -v $limit: started, then exit code $status"
-            [ ! -s "$work/mem.err" ] || fail "ulimit -v $limit: started, with: $(cat "$work/mem.err")"
+            else
+                sleep 0.1
+            fi
+        done
+        [ "$state" = shown ] && kill -TERM "$pid" 2>/dev/null
+        wait_end "$pid" "ulimit -v $limit"
+        if [ "$state" = shown ] && [ "$status" = 0 ] && [ ! -s "$work/mem.err" ]; then
             echo "ulimit -v $limit: started"
             continue
         fi
-        wait_end "$pid" "ulimit -v $limit"
+        # A thread that cannot start once the window is up ends the program alike.
         one_line "ulimit -v $limit" "$work/mem.err" "cannot start a thread|out of memory"
         named=$((named + 1))
     done
