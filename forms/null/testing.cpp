@@ -181,6 +181,23 @@ void MouseUp(TControl& control, TPoint p, TMouseButton b) {
     backend::Dispatch::MouseUp(control, b, 0, p.x, p.y);
 }
 
+void DoubleClick(TControl& control, TPoint p) {
+    NullWidgetBase* w = Base(control);
+    MouseDown(control, p);
+    if (Alive(w)) {
+        MouseUp(control, p);
+    }
+    if (Alive(w)) {
+        backend::Dispatch::DblClick(control);
+    }
+    if (Alive(w)) {
+        backend::Dispatch::MouseDown(control, TMouseButton::mbLeft, ssLeft | ssDouble, p.x, p.y);
+    }
+    if (Alive(w)) {
+        MouseUp(control, p);
+    }
+}
+
 void ClickAt(TControl& control, TPoint p) {
     NullWidgetBase* w = Base(control);
     backend::Dispatch::MouseEnter(control);

@@ -36,6 +36,8 @@ void Click(TControl& control);
 void MouseDown(TControl& control, TPoint p, TMouseButton b = TMouseButton::mbLeft);
 void MouseMove(TControl& control, TPoint p, TShiftState s = 0);
 void MouseUp(TControl& control, TPoint p, TMouseButton b = TMouseButton::mbLeft);
+// A double click as a window system delivers it: a click, then the double click and its release.
+void DoubleClick(TControl& control, TPoint p);
 // The window system asks to close the form (its close button, Alt+F4).
 void RequestClose(TForm& form);
 

@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -534,6 +535,29 @@ std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title,
     return app;
 }
 
+// Works round Qt 6.4's Wayland reader, which stopped just after a dispatch leaves a read open.
+void SettleWaylandReading() {
+    if (!QGuiApplication::platformName().startsWith("wayland")) {
+        return;
+    }
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    void* display =
+        native != nullptr ? native->nativeResourceForIntegration("wl_display") : nullptr;
+    // The plugin's own copy of libwayland, already loaded: the program needs none of its own.
+    void* library = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (display == nullptr || library == nullptr) {
+        if (library != nullptr) {
+            ::dlclose(library);
+        }
+        return;
+    }
+    using RoundTrip = int (*)(void*);
+    if (auto* roundTrip = reinterpret_cast<RoundTrip>(::dlsym(library, "wl_display_roundtrip"))) {
+        roundTrip(display);
+    }
+    ::dlclose(library);
+}
+
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication& app) {
@@ -553,15 +577,7 @@ public:
     ~ApplicationImpl() override {
         g_signal_phase = kEnded;
         notifier_.reset();
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-            // The toolkit's Wayland plugin can hang tearing its connection down: its reading
-            // thread waits for a read the main thread prepared and never made, and the teardown
-            // waits for that thread. The windows are gone by now; the process's end closes the
-            // connection. (Kept reachable, so that it is no leak to LeakSanitizer.)
-            static QtApp* left_to_the_end = nullptr;
-            left_to_the_end = app_.release();
-            return;
-        }
+        SettleWaylandReading(); // the forms are gone: nothing dispatches after it
         app_.reset();
     }
 
