@@ -2,6 +2,7 @@
 #include "forms/qt/widget.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QIcon>
 #include <QIconEngine>
@@ -442,6 +443,25 @@ void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& te
     }
 }
 
+// Whether the toolkit's X11 connection has failed (the server gone). What the toolkit says from
+// then on (a request refused, a shared-memory segment not made, the broken connection itself) is
+// about that, which the program's one line says.
+bool X11ConnectionBroken() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return false;
+    }
+    using HasError = int (*)(xcb_connection_t*);
+    static const HasError hasError = [] {
+        void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD); // loaded with the plugin
+        return xcb != nullptr
+                   ? reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"))
+                   : nullptr;
+    }();
+    return hasError != nullptr && hasError(x11->connection()) != 0;
+}
+
 // The toolkit's messages once it runs. Without XDG_RUNTIME_DIR it says where it put its runtime
 // folder instead, which nothing of ours uses: no line for it.
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -451,14 +471,10 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
         return;
     }
-    // A request made as the display goes away finds a connection that takes none: the broken
-    // connection is said next, and once.
-    if (text.endsWith("exceeds maximum xcb request length 0.")) {
-        return;
-    }
-    // The toolkit's next step is exit(1), whose static destructors would take its objects down
-    // around windows that are still up; the program ends here instead, with its own line.
-    if (text.startsWith("The X11 connection broke")) {
+    // Once the connection is broken the toolkit's next step is exit(1), whose static destructors
+    // would take its objects down around windows that are still up; the program ends here
+    // instead, with its own line.
+    if (text.startsWith("The X11 connection broke") || X11ConnectionBroken()) {
         StopStart("lost the " + DisplayOf("xcb", true));
     }
     PassOn(type, context, text);
