@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -450,6 +451,11 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
         return;
     }
+    // A request made as the display goes away finds a connection that takes none: the broken
+    // connection is said next, and once.
+    if (text.endsWith("exceeds maximum xcb request length 0.")) {
+        return;
+    }
     // The toolkit's next step is exit(1), whose static destructors would take its objects down
     // around windows that are still up; the program ends here instead, with its own line.
     if (text.startsWith("The X11 connection broke")) {
@@ -529,6 +535,29 @@ std::unique_ptr<QtApp> ConnectToWindowSystem(const std::string& title,
     return app;
 }
 
+// Works round Qt 6.4's Wayland reader, which stopped just after a dispatch leaves a read open.
+void SettleWaylandReading() {
+    if (!QGuiApplication::platformName().startsWith("wayland")) {
+        return;
+    }
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    void* display =
+        native != nullptr ? native->nativeResourceForIntegration("wl_display") : nullptr;
+    // The plugin's own copy of libwayland, already loaded: the program needs none of its own.
+    void* library = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (display == nullptr || library == nullptr) {
+        if (library != nullptr) {
+            ::dlclose(library);
+        }
+        return;
+    }
+    using RoundTrip = int (*)(void*);
+    if (auto* roundTrip = reinterpret_cast<RoundTrip>(::dlsym(library, "wl_display_roundtrip"))) {
+        roundTrip(display);
+    }
+    ::dlclose(library);
+}
+
 class ApplicationImpl final : public backend::ApplicationImpl {
 public:
     explicit ApplicationImpl(TApplication& app) {
@@ -548,15 +577,7 @@ public:
     ~ApplicationImpl() override {
         g_signal_phase = kEnded;
         notifier_.reset();
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-            // The toolkit's Wayland plugin can hang tearing its connection down: its reading
-            // thread waits for a read the main thread prepared and never made, and the teardown
-            // waits for that thread. The windows are gone by now; the process's end closes the
-            // connection. (Kept reachable, so that it is no leak to LeakSanitizer.)
-            static QtApp* left_to_the_end = nullptr;
-            left_to_the_end = app_.release();
-            return;
-        }
+        SettleWaylandReading(); // the forms are gone: nothing dispatches after it
         app_.reset();
     }
 

@@ -42,7 +42,7 @@ wait_end() { # <pid> <what>
     local end=$((SECONDS + bound))
     while [ "$SECONDS" -lt "$end" ] && kill -0 "$1" 2>/dev/null; do sleep 0.1; done
     if kill -0 "$1" 2>/dev/null; then
-        kill -KILL "$1"
+        kill -KILL "$1" 2>/dev/null || true
         fail "$2: the program still ran $bound s later (wchan $(cat "/proc/$1/wchan" 2>/dev/null))"
     fi
     status=0
@@ -91,7 +91,9 @@ else
                 sleep 0.1
             fi
         done
-        [ "$state" = shown ] && kill -TERM "$pid" 2>/dev/null
+        if [ "$state" = shown ]; then
+            kill -TERM "$pid" 2>/dev/null || true # it may have ended by itself meanwhile
+        fi
         wait_end "$pid" "ulimit -v $limit"
         if [ "$state" = shown ] && [ "$status" = 0 ] && [ ! -s "$work/mem.err" ]; then
             echo "ulimit -v $limit: started"
@@ -142,7 +144,7 @@ for sig in TERM INT; do
         [ "$SECONDS" -lt "$end" ] || fail "SIG$sig: the program did not reach the display"
         sleep 0.05
     done
-    kill -"$sig" "$pid"
+    kill -"$sig" "$pid" || true # an end before it shows in the check below
     wait_end "$pid" "SIG$sig while starting"
     one_line "SIG$sig while starting" "$work/silent.err" "stopped by a signal while starting"
 done
