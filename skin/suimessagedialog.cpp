@@ -245,51 +245,83 @@ void TsuiMessageDialog::SetButtonModalResult(int n, forms::TModalResult r) {
     button_results_[CheckedIndex(n)] = r;
 }
 
-forms::TModalResult TsuiMessageDialog::ShowModal() {
-    const StyleData& style = StyleOf(style_);
+// What ShowModal measures and where it lays out the window's parts.
+struct TsuiMessageDialog::Layout {
+    bool rtl = false;
+    forms::TFont buttonFont;
+    int textW = 0, textH = 0;
+    int buttonW[kMaxButtons] = {};
+    int rowW = 0;
+    int captionW = 0;
+    bool hasIcon = false;
+    int iconW = 0, blockW = 0, blockH = 0;
+    int panelW = 0, panelH = 0;
+    TRect icon, text;
+    TRect buttons[kMaxButtons];
+};
+
+// The window is as large as its text, caption and buttons need.
+void TsuiMessageDialog::Measure(Layout& l) const {
     // The text decides which side the icon and the first button go; text without letters (a
     // number) follows the caption and the button.
     const forms::TTextDirection direction = forms::DirectionOf(text_);
-    const bool rtl =
-        direction == forms::TTextDirection::tdRightToLeft ||
-        (direction == forms::TTextDirection::tdNeutral &&
-         (forms::IsRightToLeft(caption_) || forms::IsRightToLeft(button_captions_[0])));
+    l.rtl = direction == forms::TTextDirection::tdRightToLeft ||
+            (direction == forms::TTextDirection::tdNeutral &&
+             (forms::IsRightToLeft(caption_) || forms::IsRightToLeft(button_captions_[0])));
 
-    // Measure first: the window is as large as its text, caption and buttons need.
     forms::TBitmap probe(1, 1);
     TCanvas& measure = probe.Canvas();
     measure.Font.Assign(font_);
-    int textW = 0, textH = 0;
     for (const std::string& line : Lines(text_)) {
         const TSize s = measure.TextExtent(line.empty() ? std::string(" ") : line);
-        textW = std::max(textW, s.cx);
-        textH += s.cy;
+        l.textW = std::max(l.textW, s.cx);
+        l.textH += s.cy;
     }
-    forms::TFont buttonFont;
-    buttonFont.SetName(font_.Name());
-    buttonFont.SetHeight(-11);
-    buttonFont.SetCharset(font_.Charset());
-    measure.Font.Assign(buttonFont);
-    int buttonW[kMaxButtons] = {};
-    int rowW = 0;
+    l.buttonFont.SetName(font_.Name());
+    l.buttonFont.SetHeight(-11);
+    l.buttonFont.SetCharset(font_.Charset());
+    measure.Font.Assign(l.buttonFont);
     for (int i = 0; i < button_count_; ++i) {
         const TSize s = measure.TextExtent(button_captions_[i]);
-        buttonW[i] = std::max(kButtonMinWidth, s.cx + 24);
-        rowW += buttonW[i] + (i > 0 ? kButtonGap : 0);
+        l.buttonW[i] = std::max(kButtonMinWidth, s.cx + 24);
+        l.rowW += l.buttonW[i] + (i > 0 ? kButtonGap : 0);
     }
     measure.Font.Assign(caption_font_);
-    const int captionW = measure.TextExtent(caption_).cx;
+    l.captionW = measure.TextExtent(caption_).cx;
+}
 
-    const bool hasIcon = icon_type_ != TsuiIconType::suiNone;
-    const int iconW = hasIcon ? kIconSize + kIconGap : 0;
-    const int blockW = iconW + textW + 8;
-    const int blockH = std::max(textH + 4, hasIcon ? kIconSize : 0);
+// The panel's size and each part's place in it, from what Measure found.
+void TsuiMessageDialog::LayOut(Layout& l) const {
+    const StyleData& style = StyleOf(style_);
+    l.hasIcon = icon_type_ != TsuiIconType::suiNone;
+    l.iconW = l.hasIcon ? kIconSize + kIconGap : 0;
+    l.blockW = l.iconW + l.textW + 8;
+    l.blockH = std::max(l.textH + 4, l.hasIcon ? kIconSize : 0);
     const TSize close = TitleButtonSize(style_, TsuiTitleBarButtonType::suiClose);
     const int titleBar = style.titleBarHeight;
-    const int panelW = std::max(
-        {kMinimumWidth, blockW + 2 * kMarginX, rowW + 2 * kMarginX, captionW + close.cx + 32});
-    const int panelH = titleBar + kGapAbove + blockH + kGapBelow + kButtonHeight + kMarginBottom;
+    l.panelW = std::max({kMinimumWidth, l.blockW + 2 * kMarginX, l.rowW + 2 * kMarginX,
+                         l.captionW + close.cx + 32});
+    l.panelH = titleBar + kGapAbove + l.blockH + kGapBelow + kButtonHeight + kMarginBottom;
 
+    const int blockX = (l.panelW - l.blockW) / 2, blockY = titleBar + kGapAbove;
+    if (l.hasIcon) {
+        const int x = l.rtl ? blockX + l.blockW - kIconSize : blockX;
+        l.icon = TRect::FromSize(x, blockY + (l.blockH - kIconSize) / 2, kIconSize, kIconSize);
+    }
+    l.text = TRect::FromSize(l.rtl ? blockX : blockX + l.iconW, blockY, l.textW + 8, l.blockH);
+
+    int x = (l.panelW - l.rowW) / 2;
+    const int y = blockY + l.blockH + kGapBelow;
+    for (int i = 0; i < button_count_; ++i) {
+        // Right to left, the first button is the rightmost.
+        const int bx = l.rtl ? l.panelW - x - l.buttonW[i] : x;
+        l.buttons[i] = TRect::FromSize(bx, y, l.buttonW[i], kButtonHeight);
+        x += l.buttonW[i] + kButtonGap;
+    }
+}
+
+// The window and its parts, placed as laid out.
+std::unique_ptr<forms::TForm> TsuiMessageDialog::Build(const Layout& l) const {
     std::unique_ptr<forms::TForm> window(forms::TComponent::Create<forms::TForm>(nullptr));
     forms::TForm& w = *window;
     w.SetPosition(position_);
@@ -306,42 +338,36 @@ forms::TModalResult TsuiMessageDialog::ShowModal() {
     panel->Font().Assign(caption_font_);
     panel->SetCaption(caption_);
     panel->SetParent(&w);
-    panel->SetBounds(panel->BorderWidth(), 0, panelW, panelH);
+    panel->SetBounds(panel->BorderWidth(), 0, l.panelW, l.panelH);
 
-    const int blockX = (panelW - blockW) / 2, blockY = titleBar + kGapAbove;
-    if (hasIcon) {
+    if (l.hasIcon) {
         auto* icon = forms::TComponent::Create<MessageIcon>(&w);
         icon->SetName("Icon");
         icon->SetParent(panel);
         icon->SetKind(icon_type_);
-        const int x = rtl ? blockX + blockW - kIconSize : blockX;
-        icon->SetBounds(x, blockY + (blockH - kIconSize) / 2, kIconSize, kIconSize);
+        icon->SetBounds(l.icon.left, l.icon.top, l.icon.Width(), l.icon.Height());
     }
     auto* text = forms::TComponent::Create<MessageText>(&w);
     text->SetName("Text");
     text->SetParent(panel);
     text->Font().Assign(font_);
     text->SetText(text_);
-    text->SetBounds(rtl ? blockX : blockX + iconW, blockY, textW + 8, blockH);
+    text->SetBounds(l.text.left, l.text.top, l.text.Width(), l.text.Height());
 
     TsuiButton* first = nullptr;
-    int x = (panelW - rowW) / 2;
-    const int y = blockY + blockH + kGapBelow;
     for (int i = 0; i < button_count_; ++i) {
         auto* b = forms::TComponent::Create<MessageButton>(&w);
         b->SetName("Button" + std::to_string(i + 1));
         b->SetParent(panel);
         b->SetUIStyle(style_);
-        b->Font().Assign(buttonFont);
+        b->Font().Assign(l.buttonFont);
         b->SetCaption(button_captions_[i]);
         b->SetModalResult(button_results_[i]);
         b->SetCursor(button_cursor_);
         b->message = text_;
         b->SetTabOrder(i);
-        // Right to left, the first button is the rightmost.
-        const int bx = rtl ? panelW - x - buttonW[i] : x;
-        b->SetBounds(bx, y, buttonW[i], kButtonHeight);
-        x += buttonW[i] + kButtonGap;
+        const TRect& r = l.buttons[i];
+        b->SetBounds(r.left, r.top, r.Width(), r.Height());
         if (first == nullptr) {
             first = b;
             b->first = true;
@@ -352,10 +378,18 @@ forms::TModalResult TsuiMessageDialog::ShowModal() {
             first->SetFocus();
         }
     };
+    return window;
+}
+
+forms::TModalResult TsuiMessageDialog::ShowModal() {
+    Layout layout;
+    Measure(layout);
+    LayOut(layout);
+    const std::unique_ptr<forms::TForm> window = Build(layout);
     if (OnBuilt) {
-        OnBuilt(w);
+        OnBuilt(*window);
     }
-    return w.ShowModal();
+    return window->ShowModal();
 }
 
 MessageWindowParts PartsOf(forms::TForm& window) {

@@ -6,6 +6,7 @@
 #include "skin/styles.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace skin {
@@ -54,6 +55,11 @@ public:
     std::function<void(forms::TForm& window)> OnBuilt;
 
 private:
+    struct Layout;
+    void Measure(Layout& layout) const;
+    void LayOut(Layout& layout) const;
+    std::unique_ptr<forms::TForm> Build(const Layout& layout) const;
+
     std::string text_;
     std::string caption_;
     TsuiUIStyle style_ = TsuiUIStyle::DeepBlue;

@@ -2,6 +2,7 @@
 // procedure of the form class with its hit test for frameless skinned windows.
 #include "forms/win32/widget.h"
 
+#include <optional>
 #include <windowsx.h>
 
 namespace forms::win32 {
@@ -560,97 +561,14 @@ private:
     std::vector<HWND> disabled_;
 };
 
-} // namespace
-
-LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-    auto* impl = dynamic_cast<FormImpl*>(AccessOf(hwnd));
-    auto* form = impl != nullptr ? static_cast<TForm*>(&impl->Control()) : nullptr;
-    if (form == nullptr) {
-        return DefWindowProcW(hwnd, msg, w, l);
-    }
+// The window as a whole: closing, the frame's hit areas and clicks, the system's commands.
+std::optional<LRESULT> FrameMessage(HWND hwnd, FormImpl* impl, TForm* form, UINT msg, WPARAM w,
+                                    LPARAM l) {
     switch (msg) {
     case WM_CLOSE:
         // Closing is the form's decision: it hides the window or ends the program.
         backend::Dispatch::CloseRequested(*form);
         return 0;
-    case WM_NCPAINT:
-        if (!HasNonClientArea(hwnd)) {
-            return 0; // a frameless form
-        }
-        break;
-    case WM_ERASEBKGND: {
-        RECT rc{};
-        GetClientRect(hwnd, &rc);
-        FillRect(HDC(w), &rc, impl->Background());
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintForm(hwnd, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        PaintForm(hwnd, HDC(w));
-        return 0;
-    case WM_SIZE:
-    case WM_MOVE:
-        if (!IsIconic(hwnd)) {
-            backend::Dispatch::Moved(*form, impl->Bounds());
-        }
-        if (msg == WM_SIZE && ControlOf(hwnd) == form) {
-            backend::Dispatch::WindowStateChanged(*form);
-        }
-        return 0;
-    case WM_ACTIVATE:
-        // Activated again (after a modal window or a message box, from the task bar, by a
-        // click): the focus goes back where it was, not to the form itself.
-        if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0 && RestoreFocus(hwnd)) {
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS:
-        if (RestoreFocus(hwnd)) {
-            return 0;
-        }
-        break;
-    case WM_ENABLE:
-        // A message box enables its owner again as it closes, before it hides: the owner takes
-        // the activation now, so that the window system's focus goes straight from the box to
-        // it. Hidden with the focus, the box would leave it to the root window, where a window
-        // manager takes it before the owner's own request for it comes.
-        if (w && hwnd == MessageBoxOwner() && GetActiveWindow() != hwnd &&
-            GetWindow(GetActiveWindow(), GW_OWNER) == hwnd) {
-            SetActiveWindow(hwnd);
-        }
-        break;
-    case WM_GETMINMAXINFO:
-        impl->MinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
-        return 0;
-    case WM_SYSCOLORCHANGE:
-        // The system colours are resolved as each control draws: all of it is drawn again.
-        RedrawWindow(hwnd, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        break;
-    case WM_DPICHANGED: {
-        // Moved to a monitor of another resolution: the place the system suggests keeps the
-        // window's logical size; its controls are placed and lettered for the new scale.
-        const RECT* r = reinterpret_cast<const RECT*>(l);
-        SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        EnumChildWindows(
-            hwnd,
-            [](HWND child, LPARAM) -> BOOL {
-                if (WindowAccess* a = AccessOf(child)) {
-                    a->Rescale();
-                }
-                return TRUE;
-            },
-            0);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
     case WM_NCHITTEST: {
         const LRESULT hit = DefWindowProcW(hwnd, msg, w, l);
         if (hit != HTCLIENT) {
@@ -689,6 +607,134 @@ LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         break;
     default:
         break;
+    }
+    return std::nullopt;
+}
+
+// Painting: the frame, the background, the client area, and all of it when colours change.
+std::optional<LRESULT> PaintMessage(HWND hwnd, FormImpl* impl, UINT msg, WPARAM w) {
+    switch (msg) {
+    case WM_NCPAINT:
+        if (!HasNonClientArea(hwnd)) {
+            return 0; // a frameless form
+        }
+        break;
+    case WM_ERASEBKGND: {
+        RECT rc{};
+        GetClientRect(hwnd, &rc);
+        FillRect(HDC(w), &rc, impl->Background());
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PaintForm(hwnd, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        PaintForm(hwnd, HDC(w));
+        return 0;
+    case WM_SYSCOLORCHANGE:
+        // The system colours are resolved as each control draws: all of it is drawn again.
+        RedrawWindow(hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Where the window is and how large it may be, on a monitor of any resolution.
+std::optional<LRESULT> PlaceMessage(HWND hwnd, FormImpl* impl, TForm* form, UINT msg, LPARAM l) {
+    switch (msg) {
+    case WM_SIZE:
+    case WM_MOVE:
+        if (!IsIconic(hwnd)) {
+            backend::Dispatch::Moved(*form, impl->Bounds());
+        }
+        if (msg == WM_SIZE && ControlOf(hwnd) == form) {
+            backend::Dispatch::WindowStateChanged(*form);
+        }
+        return 0;
+    case WM_GETMINMAXINFO:
+        impl->MinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
+        return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another resolution: the place the system suggests keeps the
+        // window's logical size; its controls are placed and lettered for the new scale.
+        const RECT* r = reinterpret_cast<const RECT*>(l);
+        SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        EnumChildWindows(
+            hwnd,
+            [](HWND child, LPARAM) -> BOOL {
+                if (WindowAccess* a = AccessOf(child)) {
+                    a->Rescale();
+                }
+                return TRUE;
+            },
+            0);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Activation and the focus: the focus goes back to the control that had it.
+std::optional<LRESULT> ActivationMessage(HWND hwnd, UINT msg, WPARAM w) {
+    switch (msg) {
+    case WM_ACTIVATE:
+        // Activated again (after a modal window or a message box, from the task bar, by a
+        // click): the focus goes back where it was, not to the form itself.
+        if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0 && RestoreFocus(hwnd)) {
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (RestoreFocus(hwnd)) {
+            return 0;
+        }
+        break;
+    case WM_ENABLE:
+        // A message box enables its owner again as it closes, before it hides: the owner takes
+        // the activation now, so that the window system's focus goes straight from the box to
+        // it. Hidden with the focus, the box would leave it to the root window, where a window
+        // manager takes it before the owner's own request for it comes.
+        if (w && hwnd == MessageBoxOwner() && GetActiveWindow() != hwnd &&
+            GetWindow(GetActiveWindow(), GW_OWNER) == hwnd) {
+            SetActiveWindow(hwnd);
+        }
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    auto* impl = dynamic_cast<FormImpl*>(AccessOf(hwnd));
+    auto* form = impl != nullptr ? static_cast<TForm*>(&impl->Control()) : nullptr;
+    if (form == nullptr) {
+        return DefWindowProcW(hwnd, msg, w, l);
+    }
+    if (const std::optional<LRESULT> r = FrameMessage(hwnd, impl, form, msg, w, l)) {
+        return *r;
+    }
+    if (const std::optional<LRESULT> r = PaintMessage(hwnd, impl, msg, w)) {
+        return *r;
+    }
+    if (const std::optional<LRESULT> r = PlaceMessage(hwnd, impl, form, msg, l)) {
+        return *r;
+    }
+    if (const std::optional<LRESULT> r = ActivationMessage(hwnd, msg, w)) {
+        return *r;
     }
     LRESULT result = 0;
     if (CommonMessage(hwnd, msg, w, l, result)) {

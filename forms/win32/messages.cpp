@@ -93,16 +93,8 @@ bool TrackLeave(HWND hwnd) {
     return TrackMouseEvent(&t) != FALSE;
 }
 
-} // namespace
-
-bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
-    TControl* control = ControlOf(hwnd);
-    if (control == nullptr) {
-        return false;
-    }
-    if (AccessibilityMessage(hwnd, msg, w, l, result)) {
-        return true;
-    }
+// The mouse: buttons, moves, leaving the window, the cursor over it.
+bool MouseMessage(HWND hwnd, TControl* control, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     const double scale = ScaleOf(hwnd);
     const int x = ToLogical(GET_X_LPARAM(l), scale), y = ToLogical(GET_Y_LPARAM(l), scale);
     static HWND hovered = nullptr;
@@ -171,6 +163,14 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
             return true;
         }
         return false;
+    default:
+        return false;
+    }
+}
+
+// Keys and the characters they type.
+bool KeyMessage(HWND hwnd, TControl* control, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
+    switch (msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (auto* wc = dynamic_cast<TWinControl*>(control)) {
@@ -198,6 +198,14 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
         }
         result = 0;
         return true;
+    default:
+        return false;
+    }
+}
+
+// The focus coming and going.
+bool FocusMessage(HWND hwnd, TControl* control, UINT msg, LRESULT& result) {
+    switch (msg) {
     case WM_SETFOCUS:
         RememberFocus(hwnd);
         if (auto* wc = dynamic_cast<TWinControl*>(control)) {
@@ -213,6 +221,14 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
         InvalidateRect(hwnd, nullptr, FALSE);
         result = 0;
         return true;
+    default:
+        return false;
+    }
+}
+
+// What a child window tells its parent: an edit's change, and the colours it asks for.
+bool ChildMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
+    switch (msg) {
     case WM_COMMAND:
         // The edit's text changed, by typing, pasting or the program.
         if (HIWORD(w) == EN_CHANGE) {
@@ -237,6 +253,21 @@ bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool CommonMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
+    TControl* control = ControlOf(hwnd);
+    if (control == nullptr) {
+        return false;
+    }
+    if (AccessibilityMessage(hwnd, msg, w, l, result)) {
+        return true;
+    }
+    return MouseMessage(hwnd, control, msg, w, l, result) ||
+           KeyMessage(hwnd, control, msg, w, l, result) ||
+           FocusMessage(hwnd, control, msg, result) || ChildMessage(msg, w, l, result);
 }
 
 LRESULT ControlMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
