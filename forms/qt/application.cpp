@@ -2,8 +2,8 @@
 #include "forms/qt/widget.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -455,9 +455,8 @@ bool X11ConnectionBroken() {
     using HasError = int (*)(xcb_connection_t*);
     static const HasError hasError = [] {
         void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD); // loaded with the plugin
-        return xcb != nullptr
-                   ? reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"))
-                   : nullptr;
+        return xcb != nullptr ? reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"))
+                              : nullptr;
     }();
     return hasError != nullptr && hasError(x11->connection()) != 0;
 }
