@@ -27,7 +27,8 @@ start_x() {
         [ "$SECONDS" -lt "$end" ] || fail "the X server did not start: $(cat "$work/xvfb.log")"
         sleep 0.1
     done
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
 }
 wait_window() {
     local end=$((SECONDS + bound))
