@@ -137,9 +137,18 @@ public:
         si.hStdInput = in;
         si.hStdOutput = out;
         si.hStdError = err;
-        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                  nullptr, &si, &pi_) != FALSE;
-        EXPECT_TRUE(started_) << "cannot start the program: error " << GetLastError();
+        // Wine's server now and then refuses a start with an internal error, before the program
+        // runs: that start is made again, a bounded number of times.
+        DWORD error = 0;
+        for (int attempt = 0; attempt < 3 && !started_; ++attempt) {
+            started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags,
+                                      nullptr, nullptr, &si, &pi_) != FALSE;
+            error = started_ ? 0 : GetLastError();
+            if (error != ERROR_INTERNAL_ERROR) {
+                break;
+            }
+        }
+        EXPECT_TRUE(started_) << "cannot start the program: error " << error;
     }
     ~Program() {
         if (started_) {
