@@ -17,12 +17,9 @@ if [ "${1:-}" = --display ]; then
     program=$2
     log=$3
     trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
-    openbox >"$log.openbox" 2>&1 &
     # Closing goes through the window manager: wait until it has taken the screen.
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
+    . "$(dirname "$0")/../../scripts/window-manager.sh"
+    start_window_manager "$log.openbox" 30 || fail "the window manager did not start within 30 s"
     FORMS_SILENT=1 "$program" >"$log" 2>&1 &
     pid=$!
     ids=$(timeout 30 xdotool search --sync --onlyvisible --name "^"$'\xe2\x80\x8e\xe2\x81\xa8'"$caption" 2>/dev/null) ||

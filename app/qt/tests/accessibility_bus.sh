@@ -7,6 +7,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../../scripts/window-manager.sh"
 if [ "${1:-}" != --inner ]; then
     unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
     exec timeout 150 dbus-run-session -- \
@@ -20,11 +21,8 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
-openbox >"$work/openbox.log" 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_window_manager "$work/openbox.log" 30 ||
+    { echo "FAIL: the window manager did not start within 30 s" >&2; exit 1; }
 
 "$program" >"$work/out.log" 2>&1 &
 pid=$!

@@ -16,6 +16,7 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) $(cat "$work/bus.pid" 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../../../scripts/window-manager.sh"
 # Every wait below is for a state, polled, and gives up after this many seconds: a loaded machine
 # (the sanitizer build on two busy cores) can take many seconds to start the program or to answer
 # the window manager, and the whole run stays inside its own timeout.
@@ -75,12 +76,8 @@ activate() {
     fail "window $1 did not become active within $bound s"
 }
 
-openbox >"$work/openbox.log" 2>&1 &
-end=$((SECONDS + bound))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ "$SECONDS" -lt "$end" ] || fail "the window manager did not start within $bound s"
-    sleep 0.1
-done
+start_window_manager "$work/openbox.log" "$bound" ||
+    fail "the window manager did not start within $bound s"
 
 caption='رقم کنترلي شناسه واريز کننده'
 # Window titles as the window system has them: a left-to-right line (LRM) of the caption and the

@@ -16,6 +16,7 @@ top=$(cd "$(dirname "$0")/../../.." && pwd)
 export FORMS_SILENT=1 WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-$top/build/windows/wine-prefix}
 . "$top/scripts/wine-paths"
+. "$top/scripts/window-manager.sh"
 work=$(mktemp -d)
 cleanup() {
     jobs -p | xargs -r kill 2>/dev/null || true
@@ -69,12 +70,8 @@ wait_focus() { # <window> <after what>
     fail "$2: the window system's focus is on $(focus_name), not on the main window $1"
 }
 
-openbox >"$work/openbox.log" 2>&1 &
-end=$((SECONDS + bound))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ "$SECONDS" -lt "$end" ] || fail "the window manager did not start within $bound s"
-    sleep 0.1
-done
+start_window_manager "$work/openbox.log" "$bound" ||
+    fail "the window manager did not start within $bound s"
 
 main_name='^رقم کنترلي شناسه'
 result_name='^رقم کنترلي$'
