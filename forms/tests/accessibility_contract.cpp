@@ -4,6 +4,7 @@
 #include "accessibility_driver.h"
 #include "forms/application.h"
 #include "testform.h"
+#include "two_parts.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,25 +14,6 @@ using namespace forms;
 namespace ad = a11ydriver;
 
 namespace {
-
-// A control with two parts drawn in it, as a title bar draws its buttons.
-class TwoParts : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-    bool Pressable() const override { return true; }
-    void AccessiblePress() override { presses.push_back(-1); }
-    int AccessiblePartCount() const override { return 2; }
-    TAccessiblePart AccessiblePart(int i) const override {
-        TAccessiblePart p;
-        p.name = i == 0 ? "first" : "second";
-        p.bounds = TRect::FromSize(10 * i, 0, 10, 10);
-        p.pressable = i == 0;
-        p.state = i == 1 ? asPressed : 0u;
-        return p;
-    }
-    void AccessiblePartPress(int i) override { presses.push_back(i); }
-    std::vector<int> presses;
-};
 
 class AccessibleTree : public testing::Test {
 protected:

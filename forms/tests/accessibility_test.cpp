@@ -3,6 +3,7 @@
 // interface reads alike is in accessibility_contract.cpp.
 #include "forms/null/testing.h"
 #include "testform.h"
+#include "two_parts.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -79,25 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReference{"a control that takes no focus", "FocusControl = Label1",
                                  "Label1 (TLabel) is not a TWinControl"},
                     BadReference{"a string, not a name", "FocusControl = 'Edit1'", "a string"}));
-
-// A control with two parts drawn in it, as a title bar draws its buttons.
-class TwoParts : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-    bool Pressable() const override { return true; }
-    void AccessiblePress() override { presses.push_back(-1); }
-    int AccessiblePartCount() const override { return 2; }
-    TAccessiblePart AccessiblePart(int i) const override {
-        TAccessiblePart p;
-        p.name = i == 0 ? "first" : "second";
-        p.bounds = TRect::FromSize(10 * i, 0, 10, 10);
-        p.pressable = i == 0;
-        p.state = i == 1 ? asPressed : 0u;
-        return p;
-    }
-    void AccessiblePartPress(int i) override { presses.push_back(i); }
-    std::vector<int> presses;
-};
 
 // The parts come before the child controls, each with its role, name, state and place; the
 // form's children are in the order they were placed.

@@ -4,6 +4,7 @@
 #include "forms/application.h"
 #include "forms/qt/testing.h"
 #include "testform.h"
+#include "two_parts.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -90,25 +91,6 @@ TEST_F(OwnerDrawn, IsNamedByItsTextUnlessGivenAName) {
     control->SetAccessibleName("result");
     EXPECT_EQ(Name(*control), "result");
 }
-
-// A control with two parts drawn in it, as a title bar draws its buttons.
-class TwoParts : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-    bool Pressable() const override { return true; }
-    void AccessiblePress() override { presses.push_back(-1); }
-    int AccessiblePartCount() const override { return 2; }
-    TAccessiblePart AccessiblePart(int i) const override {
-        TAccessiblePart p;
-        p.name = i == 0 ? "first" : "second";
-        p.bounds = TRect::FromSize(10 * i, 0, 10, 10);
-        p.pressable = i == 0;
-        p.state = i == 1 ? asPressed : 0u;
-        return p;
-    }
-    void AccessiblePartPress(int i) override { presses.push_back(i); }
-    std::vector<int> presses;
-};
 
 // The parts are children of the control's own interface (what the contract reads of them is in
 // accessibility_contract.cpp): each knows its parent and its place among the children.
